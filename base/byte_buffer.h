@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/object.h"
+
+// A growable byte buffer with a growth step.
+class CByteBuffer : public CObjectOf<CByteBuffer> {
+ public:
+  static constexpr const char* kClassName = "CByteBuffer";
+  static constexpr auto Fields() { return std::make_tuple(fields::Deep(&CByteBuffer::bytes_)); }
+
+  CByteBuffer() = default;
+  explicit CByteBuffer(std::vector<uint8_t> b) : bytes_(std::move(b)) {}
+  explicit CByteBuffer(std::string_view s) : bytes_(s.begin(), s.end()) {}
+  CByteBuffer(const void* data, size_t n)
+      : bytes_(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + n) {}
+
+  size_t Size() const { return bytes_.size(); }
+  bool IsEmpty() const { return bytes_.empty(); }
+  const uint8_t* Data() const { return bytes_.data(); }
+  uint8_t* Data() { return bytes_.data(); }
+  size_t Capacity() const { return bytes_.capacity(); }
+  void SetGrowthStep(size_t step) { step_ = step; }
+  size_t GrowthStep() const { return step_; }
+  void Append(const void* data, size_t n) {
+    if (bytes_.size() + n > bytes_.capacity() && step_ > 0)
+      bytes_.reserve(bytes_.size() + n + step_);
+    auto* p = static_cast<const uint8_t*>(data);
+    bytes_.insert(bytes_.end(), p, p + n);
+  }
+  void Append(std::string_view s) { Append(s.data(), s.size()); }
+  void AppendByte(uint8_t b) { bytes_.push_back(b); }
+  void Resize(size_t n) { bytes_.resize(n); }
+  void Clear() { bytes_.clear(); }
+  std::string ToString() const { return std::string(bytes_.begin(), bytes_.end()); }
+  std::string_view View() const {
+    return std::string_view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
+  }
+  std::vector<uint8_t>& Bytes() { return bytes_; }
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+  friend bool operator==(const CByteBuffer& a, const CByteBuffer& b) { return a.bytes_ == b.bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t step_ = 0;
+};

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the whole project in
+# a Release build, the lower half again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the threaded tests under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+run_suite() {  # build-dir cmake-args... -- ctest-args...
+  local dir=$1; shift
+  local cmake_args=() ctest_args=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do cmake_args+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  ctest_args=("$@")
+  cmake -S . -B "$dir" -DLUMITRA_BUILD_BENCH=ON "${cmake_args[@]}" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" "${ctest_args[@]}")
+}
+
+export QT_QPA_PLATFORM=offscreen
+run_suite build/release -DCMAKE_BUILD_TYPE=Release -- -LE threads
+run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DLUMITRA_SANITIZE=ON -DLUMITRA_BUILD_UI=OFF \
+  -DLUMITRA_BUILD_BENCH=OFF -- -LE threads
+run_suite build/tsan -DCMAKE_BUILD_TYPE=Debug -DLUMITRA_TSAN=ON -DLUMITRA_BUILD_UI=OFF \
+  -DLUMITRA_BUILD_BENCH=OFF -- -L threads

@@ -1,0 +1,121 @@
+#include "base/wstring.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "base/arrays.h"
+
+TEST(CWStringTest, FindForwardAndBackwardEdgeRules) {
+  CWString t(u"abcabc");
+  struct Case {
+    const char16_t* sub;
+    int start;
+    bool ignoreCase;
+    bool backward;
+    int expect;
+  } cases[] = {
+      {u"b", 0, false, false, 1},   {u"b", 2, false, false, 4},  {u"b", -5, false, false, 1},
+      {u"B", 0, true, false, 1},    {u"B", 0, false, false, -1}, {u"b", 7, false, false, -1},
+      {u"", 3, false, false, 3},    {u"abc", -1, false, true, 3}, {u"abc", 5, false, true, 0},
+      {u"abc", 6, false, true, 3},  {u"c", 2, false, true, -1},  {u"c", 3, false, true, 2},
+      {u"x", -1, false, true, -1},  {u"b", 7, false, true, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(t.Find(c.sub, c.start, c.ignoreCase, c.backward), c.expect)
+        << CWString(c.sub) << " start " << c.start << " backward " << c.backward;
+  }
+}
+
+TEST(CWStringTest, LeftRightMidClip) {
+  CWString t(u"hello");
+  EXPECT_EQ(t.Left(2), u"he");
+  EXPECT_EQ(t.Left(0), u"");
+  EXPECT_EQ(t.Left(9), u"hello");
+  EXPECT_EQ(t.Right(3), u"llo");
+  EXPECT_EQ(t.Right(-1), u"");
+  EXPECT_EQ(t.Mid(1, 3), u"ell");
+  EXPECT_EQ(t.Mid(3, 99), u"lo");
+  EXPECT_EQ(t.Mid(5, 1), u"");
+  EXPECT_EQ(t.Mid(-2, 2), u"he");
+}
+
+TEST(CWStringTest, ReplaceRules) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* find;
+    const char16_t* repl;
+    int start, count;
+    bool ic;
+    const char16_t* expect;
+  } cases[] = {
+      {u"aaaa", u"aa", u"b", 0, -1, false, u"bb"},
+      {u"aXa", u"a", u"aa", 0, -1, false, u"aaXaa"},
+      {u"abab", u"ab", u"x", 1, -1, false, u"abx"},
+      {u"abab", u"ab", u"x", 0, 1, false, u"xab"},
+      {u"abab", u"ab", u"x", 0, 0, false, u"abab"},
+      {u"ABab", u"ab", u"x", 0, -1, true, u"xx"},
+      {u"ab", u"", u"x", 0, -1, false, u"ab"},
+      {u"ab", u"abc", u"x", 0, -1, false, u"ab"},
+      {u"ab", u"b", u"x", 2, -1, false, u"ab"},
+  };
+  for (const auto& c : cases) {
+    CWString t(c.text);
+    t.Replace(c.find, c.repl, c.start, c.count, c.ic);
+    EXPECT_EQ(t, c.expect) << CWString(c.text);
+  }
+}
+
+TEST(CWStringTest, Utf8RoundTripAndMalformedInput) {
+  CWString s = CWString::FromUtf8("a\xE4\xB8\xAD\xF0\x9F\x98\x80");
+  ASSERT_EQ(s.Length(), 4);
+  EXPECT_EQ(s[1], 0x4E2D);
+  EXPECT_EQ(s[2], 0xD83D);
+  EXPECT_EQ(s.ToUtf8(), "a\xE4\xB8\xAD\xF0\x9F\x98\x80");
+  // A bad byte costs one U+FFFD and decoding goes on.
+  CWString bad = CWString::FromUtf8("a\xFF" "b\xE4\xB8" "c");
+  EXPECT_EQ(bad, u"a\uFFFDb\uFFFDc");
+  CWString lone(u"x\xD800y");
+  EXPECT_EQ(lone.ToUtf8(), "x\xEF\xBF\xBDy");
+}
+
+TEST(CWStringTest, TrimsAndCaseFolding) {
+  CWString t(u" \t\x01 ab\u3000 \r\n");
+  EXPECT_EQ(t.Trimmed(), u"ab\u3000");
+  EXPECT_EQ(CWString(u"AbÄ").LowerAscii(), u"abÄ");
+  EXPECT_EQ(CWString(u"abc").CompareNoCase(u"ABD"), -1);
+  EXPECT_TRUE(CWString(u"HeLLo").EqualsNoCase(u"hello"));
+}
+
+TEST(CWStringTest, NumbersIgnoreTheLocale) {
+  const char* old = std::setlocale(LC_ALL, nullptr);
+  std::string saved = old ? old : "C";
+  bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+  EXPECT_EQ(CWString::FromDouble(2.0), u"2");
+  EXPECT_EQ(CWString::FromDouble(1.5), u"1.5");
+  EXPECT_EQ(CWString::FromDouble(1e16), u"1E+16");
+  EXPECT_EQ(CWString::FromDouble(5e-7), u"0");
+  EXPECT_EQ(CWString::FromDouble(0.1 + 0.2), u"0.3");
+  EXPECT_DOUBLE_EQ(CWString(u" 3.25abc").ToDouble(), 3.25);
+  EXPECT_DOUBLE_EQ(CWString(u"-1e3").ToDouble(), -1000);
+  EXPECT_DOUBLE_EQ(CWString(u"x1").ToDouble(), 0);
+  EXPECT_EQ(CWString(u"  -42z").ToInt(), -42);
+  EXPECT_EQ(CWString(u"+7").ToInt(), 7);
+  EXPECT_EQ(CWString(u"99999999999").ToInt(), INT32_MAX);
+  std::setlocale(LC_ALL, saved.c_str());
+  if (!comma) GTEST_SKIP() << "de_DE.UTF-8 is not generated on this machine";
+}
+
+TEST(SplitTextTest, Options) {
+  auto a = SplitText(u"a, b,,c,", u",");
+  ASSERT_EQ(a.GetCount(), 5);
+  EXPECT_EQ(a[1], u" b");
+  EXPECT_EQ(a[4], u"");
+  auto b = SplitText(u"a, b,,c,", u",", true, true);
+  ASSERT_EQ(b.GetCount(), 3);
+  EXPECT_EQ(b[1], u"b");
+  EXPECT_EQ(SplitText(u"", u",").GetCount(), 0);
+  auto c = SplitTextByChars(u"a|b;c", u"|;");
+  ASSERT_EQ(c.GetCount(), 3);
+  EXPECT_EQ(c[2], u"c");
+}
