@@ -33,3 +33,18 @@ function(lumitra_tests folder)
   add_test(NAME ${exe}_threads COMMAND ${exe} --gtest_filter=*ThreadsTest.*)
   set_tests_properties(${exe}_threads PROPERTIES LABELS threads TIMEOUT 900)
 endfunction()
+
+# Compiles a data file of the repo into `target` as a function
+#   std::string_view <symbol>();
+# returning the file's bytes, declared by the caller. The file stays the one
+# place that holds the table.
+function(lumitra_embed_data target file symbol)
+  set(out ${CMAKE_BINARY_DIR}/embedded/${symbol}.cpp)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/${file} -DOUT=${out} -DSYMBOL=${symbol}
+            -P ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/${file} ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()
