@@ -41,6 +41,23 @@ class CByteBuffer : public CObjectOf<CByteBuffer> {
   std::string_view View() const {
     return std::string_view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
   }
+  // The platform's 31-bit content hash: h starts as the size, then
+  // h = h * 5 + each little-endian 32-bit word, then h = h * 5 + each
+  // remaining byte, modulo 2^32; 0 for an empty buffer.
+  int32_t Hash() const {
+    const size_t n = bytes_.size();
+    if (n == 0) return 0;
+    uint32_t h = static_cast<uint32_t>(n);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      uint32_t word = static_cast<uint32_t>(bytes_[i]) | static_cast<uint32_t>(bytes_[i + 1]) << 8 |
+                      static_cast<uint32_t>(bytes_[i + 2]) << 16 |
+                      static_cast<uint32_t>(bytes_[i + 3]) << 24;
+      h = h * 5 + word;
+    }
+    for (; i < n; ++i) h = h * 5 + bytes_[i];
+    return static_cast<int32_t>(h & 0x7FFFFFFFu);
+  }
   std::vector<uint8_t>& Bytes() { return bytes_; }
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
   friend bool operator==(const CByteBuffer& a, const CByteBuffer& b) { return a.bytes_ == b.bytes_; }

@@ -130,15 +130,28 @@ int CWString::Find(const CWString& sub, int start, bool ignoreCase, bool backwar
   if (!backward) {
     if (start < 0) start = 0;
     if (sl == 0) return start;
-    for (int i = start; i + sl <= len; ++i) {
-      if (UnitsEqual(s_.data() + i, sub.s_.data(), sl, ignoreCase)) return i;
+    if (sl > len - start) return -1;
+    if (!ignoreCase) {
+      size_t p = s_.find(sub.s_, static_cast<size_t>(start));
+      return p == std::u16string::npos ? -1 : static_cast<int>(p);
+    }
+    const char16_t lo = AsciiLower(sub.s_[0]), up = AsciiUpper(sub.s_[0]);
+    const char16_t* d = s_.data();
+    for (int i = start, last = len - sl; i <= last; ++i) {
+      if ((d[i] == lo || d[i] == up) && UnitsEqual(d + i + 1, sub.s_.data() + 1, sl - 1, true))
+        return i;
     }
     return -1;
   }
-  int limit = start < 0 ? len : start;  // occurrence must end within [0, limit)
+  int limit = start < 0 ? len : start;  // the occurrence must end within [0, limit)
   if (sl == 0) return start;
+  if (sl > limit) return -1;
+  if (!ignoreCase) {
+    size_t p = s_.rfind(sub.s_, static_cast<size_t>(limit - sl));
+    return p == std::u16string::npos ? -1 : static_cast<int>(p);
+  }
   for (int i = limit - sl; i >= 0; --i) {
-    if (UnitsEqual(s_.data() + i, sub.s_.data(), sl, ignoreCase)) return i;
+    if (UnitsEqual(s_.data() + i, sub.s_.data(), sl, true)) return i;
   }
   return -1;
 }

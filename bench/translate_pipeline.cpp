@@ -1,0 +1,78 @@
+// The local work of a translation (everything but the engine) on generated
+// HTML articles of 1 MB and 10 MB, with an in-process identity engine, and a
+// full Gumbo parse of the same input for comparison.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "base/app_values.h"
+#include "translation/translator.h"
+
+#ifdef LUMITRA_HAVE_GUMBO
+#include <gumbo.h>
+#endif
+
+namespace {
+
+std::string MakeArticle(size_t bytes) {
+  std::string page =
+      "<html><head><title>Generated article</title><style>p{margin:0}</style>"
+      "<script>var n = 0; function f(a, b) { return a < b; }</script></head><body>\n";
+  size_t i = 0;
+  while (page.size() < bytes) {
+    page += "<div class=\"section\"><h2 title=\"Section " + std::to_string(i) + "\">Heading number " +
+            std::to_string(i) + "</h2>\n<p>This is sentence " + std::to_string(i) +
+            " of the article, with <b>bold words</b> and a <a href=\"/x/" + std::to_string(i) +
+            ".html\">link</a>. 这是第" + std::to_string(i) +
+            "段中文内容，用来测试混合文本。</p>\n<img src=\"p.png\" alt=\"Picture " +
+            std::to_string(i % 50) + "\"><!-- comment " + std::to_string(i) + " --></div>\n";
+    ++i;
+  }
+  page += "</body></html>\n";
+  return page;
+}
+
+void Identity(rg_CorvaneFanYiLei&, int32_t, CWString&, const CWString& batch, const CWString&,
+              const CWString&, rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
+  for (const CWString& line : SplitText(batch, u"\r\n")) {
+    s.Add(line);
+    t.Add(line);
+  }
+}
+
+void BM_Translate(benchmark::State& state) {
+  const std::string page = MakeArticle(static_cast<size_t>(state.range(0)) << 20);
+  const CWString doc = CWString::FromUtf8(page);
+  ResetAppValues();
+  TranslationSettings.engineIndex = 3;
+  rg_CorvaneFanYiLei tr;
+  tr.SetEngineSeam(Identity);
+  for (auto _ : state) {
+    CWString text = doc;
+    int32_t count = 0;
+    double fee = 0;
+    tr.Translate(text, count, fee, -1);
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(page.size()));
+}
+BENCHMARK(BM_Translate)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef LUMITRA_HAVE_GUMBO
+void BM_GumboParse(benchmark::State& state) {
+  const std::string page = MakeArticle(static_cast<size_t>(state.range(0)) << 20);
+  for (auto _ : state) {
+    GumboOutput* out = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
+    benchmark::DoNotOptimize(out);
+    gumbo_destroy_output(&kGumboDefaultOptions, out);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(page.size()));
+}
+BENCHMARK(BM_GumboParse)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "base/wstring.h"
+
+// The desktop's ways of opening things, through the process launcher.
+
+// Opens a file, folder or URL with its program: `xdg-open target`.
+bool OpenWithDesktop(const CWString& target);
+
+// Asks the file manager to show the file selected (FileManager1 ShowItems over
+// D-Bus, through gdbus or dbus-send); when no file manager answers, opens the
+// folder that holds it. True when either was started.
+bool ShowItemInFileManager(const CWString& path);
+
+// A "file://" URI for a path, made absolute against the working folder; every
+// byte but the unreserved ones and "/" percent-encoded.
+std::string FileUriFromPath(const CWString& path);

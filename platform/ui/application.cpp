@@ -1,0 +1,93 @@
+#include "platform/ui/application.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+
+#include "platform/os/ui_hooks.h"
+#include "platform/ui/bitmap_data.h"
+#include "platform/ui/file_drop.h"
+#include "platform/ui/host_widgets.h"
+#include "platform/ui/input_state.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/ui_thread.h"
+#include "resources/pictures.h"
+
+namespace {
+
+int g_argc = 0;
+QApplication* g_app = nullptr;
+
+void InstallHooks() {
+  UiHooks h;
+  h.messageBox = [](const CWString& text, const CWString& caption, uint32_t style) {
+    return ShowMessageBoxFor(nullptr, text, caption, style);
+  };
+  h.runOnUiThread = [](const std::function<void()>& fn) { return RunOnUiThreadBlocking(fn); };
+  h.doEvents = [] { ProcessUiEvents(); };
+  h.keyDown = [](int vk) { return GetInputState().IsKeyDown(vk); };
+  h.cursorPos = [](int32_t& x, int32_t& y) { GetInputState().GetCursorPos(x, y); };
+  h.registerDropTarget = [](intptr_t window,
+                            std::function<void(const std::vector<CWString>&)> onDrop) {
+    return RegisterFileDropTarget(window, std::move(onDrop));
+  };
+  h.unregisterDropTarget = [](intptr_t window) { UnregisterFileDropTarget(window); };
+  SetUiHooks(h);
+}
+
+}  // namespace
+
+bool CAppInstance::Initialize(int& argc, char** argv, const CWString& fontFamily) {
+  if (!QApplication::instance()) {
+    g_argc = argc;
+    g_app = new QApplication(g_argc, argv);
+  } else if (!qobject_cast<QApplication*>(QApplication::instance())) {
+    return false;
+  }
+  QApplication::setQuitOnLastWindowClosed(false);
+  SetDefaultFontFamily(fontFamily);
+  InstallInputTracker();
+  InstallUiCallDispatcher();
+  InstallHooks();
+  return true;
+}
+
+bool CAppInstance::IsInitialized() {
+  return qobject_cast<QApplication*>(QApplication::instance()) != nullptr;
+}
+
+int CAppInstance::Run() {
+  if (!IsInitialized()) return -1;
+  return QApplication::exec();
+}
+
+void CAppInstance::Quit(int exitCode) {
+  BeginQuitting();
+  if (QApplication::instance()) QApplication::exit(exitCode);
+}
+
+bool CAppInstance::IsQuitting() { return ::IsQuitting(); }
+
+void CAppInstance::SetDefaultFontFamily(const CWString& family) {
+  if (!QApplication::instance()) return;
+  QFont f = QApplication::font();
+  if (!family.IsEmpty()) f.setFamily(ToQString(family));
+  f.setPointSize(9);
+  QApplication::setFont(f);
+}
+
+CWString CAppInstance::GetDefaultFontFamily() {
+  return QApplication::instance() ? FromQString(QApplication::font().family()) : CWString();
+}
+
+rg_WeiTuDuiXiangLei CAppInstance::LoadPictureResource(int32_t id, int32_t kind) {
+  if (id <= 0 || kind != 0) return rg_WeiTuDuiXiangLei();
+  InitPictureResources();
+  QFile f(QStringLiteral(":/pictures/%1.png").arg(id));
+  if (!f.open(QIODevice::ReadOnly)) return rg_WeiTuDuiXiangLei();
+  QByteArray bytes = f.readAll();
+  rg_WeiTuDuiXiangLei pic;
+  pic.LoadFromBytes(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                    static_cast<size_t>(bytes.size()));
+  return pic;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/wstring.h"
+#include "platform/ui/bitmap.h"
+
+// The application object: the toolkit's application, the UI thread's event
+// loop, the default 9-point font, and the hooks of the lower half
+// (message box, blocking call into the UI thread, DoEvents, key and cursor
+// state, file drops), filled when it starts.
+class CAppInstance {
+ public:
+  // Creates the application object once, on the calling thread, which
+  // becomes the UI thread. An empty family keeps the toolkit's default face.
+  static bool Initialize(int& argc, char** argv, const CWString& fontFamily = CWString());
+  static bool IsInitialized();
+  // Runs the event loop until Quit; returns the exit code.
+  static int Run();
+  // Ends the event loop; from now on calls into the UI thread fail.
+  static void Quit(int exitCode = 0);
+  static bool IsQuitting();
+
+  // The default window font: the family given at start-up, 9 points.
+  static void SetDefaultFontFamily(const CWString& family);
+  static CWString GetDefaultFontFamily();
+
+  // A numbered picture of the program (500-549), decoded from the embedded
+  // PNG resources. `kind` 0 is a bitmap. A number without a picture, or 0,
+  // gives an empty picture.
+  static rg_WeiTuDuiXiangLei LoadPictureResource(int32_t id, int32_t kind = 0);
+};

@@ -1,0 +1,161 @@
+#include "platform/ui/edit_box.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+
+#include "platform/ui/colours.h"
+#include "platform/ui/host_widgets.h"
+
+namespace {
+
+class CLineEditHost : public THost<QLineEdit> {
+ public:
+  explicit CLineEditHost(QWidget* parent) : THost<QLineEdit>(parent) {
+    QObject::connect(this, &QLineEdit::textChanged, this, [this] { Changed(); });
+  }
+  void Changed() {
+    CDispatchGuard guard;
+    WindowEvent e;
+    e.kind = WindowEventKind::kTextChanged;
+    Deliver(e);
+  }
+};
+
+class CTextEditHost : public TScrollHost<QPlainTextEdit> {
+ public:
+  explicit CTextEditHost(QWidget* parent) : TScrollHost<QPlainTextEdit>(parent) {
+    QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
+      CDispatchGuard guard;
+      WindowEvent e;
+      e.kind = WindowEventKind::kTextChanged;
+      Deliver(e);
+    });
+  }
+};
+
+QString WithLineFeeds(const CWString& text) {
+  QString s = ToQString(text);
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+}  // namespace
+
+QWidget* rg_BianJiKuang::CreateHostWidget(QWidget* parent) {
+  if (m_multiLine) return new CTextEditHost(parent);
+  return new CLineEditHost(parent);
+}
+
+void rg_BianJiKuang::OnHostCreated() { ApplyLook(); }
+
+void rg_BianJiKuang::ApplyLook() {
+  QWidget* w = HostWidget();
+  if (!w) return;
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Text, ToQColor(m_textColour));
+  if (m_backColour != 0xFFFFFFFFu) pal.setColor(QPalette::Base, ToQColor(ResolveBackgroundColour(m_backColour)));
+  w->setPalette(pal);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    e->setReadOnly(m_readOnly != 0);
+    e->setAlignment(m_centred ? Qt::AlignHCenter : Qt::AlignLeft);
+    e->setFrame(m_noFrame == 0);
+    if (m_digitsOnly) {
+      e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9]*")), e));
+    } else {
+      e->setValidator(nullptr);
+    }
+  } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+    t->setReadOnly(m_readOnly != 0);
+    t->setFrameShape(m_noFrame ? QFrame::NoFrame : QFrame::StyledPanel);
+  }
+}
+
+void rg_BianJiKuang::SetReadOnly(bool on) {
+  m_readOnly = on ? 1 : 0;
+  ApplyLook();
+}
+void rg_BianJiKuang::SetCentred(bool on) {
+  m_centred = on ? 1 : 0;
+  ApplyLook();
+}
+void rg_BianJiKuang::SetDigitsOnly(bool on) {
+  m_digitsOnly = on ? 1 : 0;
+  ApplyLook();
+}
+void rg_BianJiKuang::SetNoFrame(bool on) {
+  m_noFrame = on ? 1 : 0;
+  ApplyLook();
+}
+void rg_BianJiKuang::SetTextColour(ColorRef colour) {
+  m_textColour = colour;
+  ApplyLook();
+}
+void rg_BianJiKuang::SetBackgroundColour(ColorRef colour) {
+  m_backColour = colour;
+  ApplyLook();
+}
+
+void rg_BianJiKuang::ApplyText() {
+  QWidget* w = HostWidget();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    QString s = ToQString(m_text);
+    if (e->text() != s) e->setText(s);
+  } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+    t->setPlainText(WithLineFeeds(m_text));
+  }
+}
+
+CWString rg_BianJiKuang::GetText() const {
+  QWidget* w = HostWidget();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return FromQString(e->text());
+  if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+    QString s = t->document()->toRawText();
+    s.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    s.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return FromQString(s);
+  }
+  return m_text;
+}
+
+void rg_BianJiKuang::SelectAll() {
+  QWidget* w = HostWidget();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+  if (auto* t = qobject_cast<QPlainTextEdit*>(w)) t->selectAll();
+}
+
+void rg_BianJiKuang::SetSelection(int32_t start, int32_t end) {
+  QWidget* w = HostWidget();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    int n = static_cast<int>(e->text().size());
+    if (end < 0 || end > n) end = n;
+    start = std::clamp(start, 0, n);
+    e->setSelection(start, end - start);
+  } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+    QTextCursor c = t->textCursor();
+    int n = t->document()->characterCount() - 1;
+    if (end < 0 || end > n) end = n;
+    c.setPosition(std::clamp(start, 0, n));
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    t->setTextCursor(c);
+  }
+}
+
+void rg_BianJiKuang::ScrollToCaret() {
+  if (auto* t = qobject_cast<QPlainTextEdit*>(HostWidget())) t->ensureCursorVisible();
+}
+
+void rg_BianJiKuang::SetTextChangedHandler(NotifySlot::Handler h, const CObjectPointer& receiver) {
+  onTextChanged.Set(h, receiver);
+  if (h) AttachListener();
+}
+
+int32_t rg_BianJiKuang::HandleWindowEvent(const WindowEvent& e) {
+  if (e.kind == WindowEventKind::kTextChanged) {
+    m_text = GetText();
+    return onTextChanged.Fire(this).value_or(0);
+  }
+  return CWinControl::HandleWindowEvent(e);
+}

@@ -1,0 +1,64 @@
+#include "platform/ui/label.h"
+
+#include <QLabel>
+
+#include "platform/ui/colours.h"
+#include "platform/ui/host_widgets.h"
+
+namespace {
+class CLabelHost : public THost<QLabel> {
+ public:
+  explicit CLabelHost(QWidget* parent) : THost<QLabel>(parent) { setTextFormat(Qt::PlainText); }
+};
+}  // namespace
+
+QWidget* rg_BiaoQian::CreateHostWidget(QWidget* parent) { return new CLabelHost(parent); }
+
+void rg_BiaoQian::OnHostCreated() { ApplyLook(); }
+
+void rg_BiaoQian::ApplyLook() {
+  auto* l = qobject_cast<QLabel*>(HostWidget());
+  if (!l) return;
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, ToQColor(m_textColour));
+  if (m_backColour != 0xFFFFFFFFu) {
+    pal.setColor(QPalette::Window, ToQColor(ResolveBackgroundColour(m_backColour)));
+    l->setAutoFillBackground(true);
+  } else {
+    l->setAutoFillBackground(false);
+  }
+  l->setPalette(pal);
+  l->setWordWrap(m_wordWrap != 0);
+  Qt::Alignment a = m_alignment == kAlignCentre  ? Qt::AlignHCenter
+                    : m_alignment == kAlignRight ? Qt::AlignRight
+                                                 : Qt::AlignLeft;
+  l->setAlignment(a | Qt::AlignTop);
+  const CWindowBody* b = Body();
+  if (b->staticEdge || b->clientEdge || b->border) {
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setLineWidth(1);
+  } else {
+    l->setFrameStyle(QFrame::NoFrame);
+  }
+}
+
+void rg_BiaoQian::ApplyText() {
+  if (auto* l = qobject_cast<QLabel*>(HostWidget())) l->setText(WithoutMnemonics(m_text));
+}
+
+void rg_BiaoQian::SetTextColour(ColorRef colour) {
+  m_textColour = colour;
+  ApplyLook();
+}
+void rg_BiaoQian::SetBackgroundColour(ColorRef colour) {
+  m_backColour = colour;
+  ApplyLook();
+}
+void rg_BiaoQian::SetWordWrap(bool on) {
+  m_wordWrap = on ? 1 : 0;
+  ApplyLook();
+}
+void rg_BiaoQian::SetAlignment(int32_t alignment) {
+  m_alignment = alignment;
+  ApplyLook();
+}

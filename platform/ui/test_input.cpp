@@ -1,0 +1,224 @@
+#include "platform/ui/test_input.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QStyleHints>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include "platform/ui/host_widgets.h"
+#include "platform/ui/win_control.h"
+
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button,
+                                      QEvent::Type type, Qt::KeyboardModifiers mods,
+                                      int timestamp);
+
+namespace {
+
+int g_timestamp = 100000;
+Qt::MouseButtons g_buttons;
+
+Qt::KeyboardModifiers ModifiersOf(int32_t flags) {
+  Qt::KeyboardModifiers m;
+  if (flags & kMouseFlagCtrl) m |= Qt::ControlModifier;
+  if (flags & kMouseFlagShift) m |= Qt::ShiftModifier;
+  if (flags & kMouseFlagAlt) m |= Qt::AltModifier;
+  return m;
+}
+
+Qt::MouseButton QtButton(SimulatedButton b) {
+  return b == SimulatedButton::kLeft ? Qt::LeftButton : Qt::RightButton;
+}
+
+CFakeInputState* Fake() { return dynamic_cast<CFakeInputState*>(&GetInputState()); }
+
+struct Target {
+  QWindow* window = nullptr;
+  QPoint local;
+  QPoint global;
+};
+
+bool Locate(const CWinControl& c, int32_t x, int32_t y, Target& t) {
+  QWidget* w = c.HostWidget();
+  if (!w) return false;
+  QWidget* top = w->window();
+  if (!top->isVisible()) return false;
+  t.window = top->windowHandle();
+  if (!t.window) return false;
+  QPoint client = w->contentsRect().topLeft() + QPoint(x, y);
+  t.local = w->mapTo(top, client);
+  t.global = w->mapToGlobal(client);
+  return true;
+}
+
+bool SendMouse(const CWinControl& c, QEvent::Type type, Qt::MouseButton button, int32_t x,
+               int32_t y, int32_t flags) {
+  Target t;
+  if (!Locate(c, x, y, t)) return false;
+  if (type == QEvent::MouseButtonPress) g_buttons |= button;
+  if (type == QEvent::MouseButtonRelease) g_buttons &= ~button;
+  if (CFakeInputState* f = Fake()) {
+    f->SetCursor(t.global.x(), t.global.y());
+    if (button == Qt::LeftButton) f->SetKeyDown(kVkLButton, g_buttons & Qt::LeftButton);
+    if (button == Qt::RightButton) f->SetKeyDown(kVkRButton, g_buttons & Qt::RightButton);
+  }
+  qt_handleMouseEvent(t.window, t.local, t.global, g_buttons, button, type, ModifiersOf(flags),
+                      g_timestamp);
+  return true;
+}
+
+int QtKeyOf(int vk) {
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
+  if (vk >= kVkF1 && vk < kVkF1 + 24) return Qt::Key_F1 + (vk - kVkF1);
+  switch (vk) {
+    case kVkReturn:
+      return Qt::Key_Return;
+    case kVkSpace:
+      return Qt::Key_Space;
+    case kVkEscape:
+      return Qt::Key_Escape;
+    case kVkBack:
+      return Qt::Key_Backspace;
+    case kVkTab:
+      return Qt::Key_Tab;
+    case kVkLeft:
+      return Qt::Key_Left;
+    case kVkUp:
+      return Qt::Key_Up;
+    case kVkRight:
+      return Qt::Key_Right;
+    case kVkDown:
+      return Qt::Key_Down;
+    case kVkPrior:
+      return Qt::Key_PageUp;
+    case kVkNext:
+      return Qt::Key_PageDown;
+    case kVkHome:
+      return Qt::Key_Home;
+    case kVkEnd:
+      return Qt::Key_End;
+    case kVkInsert:
+      return Qt::Key_Insert;
+    case kVkDelete:
+      return Qt::Key_Delete;
+    default:
+      return Qt::Key_unknown;
+  }
+}
+
+}  // namespace
+
+CFakeInputState::CFakeInputState() : previous_(&GetInputState()) { SetInputState(this); }
+
+CFakeInputState::~CFakeInputState() {
+  SetInputState(nullptr);
+  (void)previous_;
+}
+
+bool CFakeInputState::IsKeyDown(int virtualKey) {
+  auto it = keys_.find(virtualKey);
+  return it != keys_.end() && it->second;
+}
+
+void CFakeInputState::GetCursorPos(int32_t& x, int32_t& y) {
+  x = x_;
+  y = y_;
+}
+
+void CFakeInputState::SetCursorPos(int32_t x, int32_t y) {
+  ++cursorMoves_;
+  x_ = x;
+  y_ = y;
+}
+
+bool SimulateMousePress(const CWinControl& target, SimulatedButton button, int32_t x, int32_t y,
+                        int32_t flags) {
+  g_timestamp += 10 * QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1000;
+  return SendMouse(target, QEvent::MouseButtonPress, QtButton(button), x, y, flags);
+}
+
+bool SimulateMouseRelease(const CWinControl& target, SimulatedButton button, int32_t x, int32_t y,
+                          int32_t flags) {
+  g_timestamp += 10;
+  return SendMouse(target, QEvent::MouseButtonRelease, QtButton(button), x, y, flags);
+}
+
+bool SimulateClick(const CWinControl& target, SimulatedButton button, int32_t x, int32_t y,
+                   int32_t flags) {
+  if (!SimulateMousePress(target, button, x, y, flags)) return false;
+  // The press may have destroyed the target; the release goes to the same place.
+  return SimulateMouseRelease(target, button, x, y, flags) || true;
+}
+
+bool SimulateDoubleClick(const CWinControl& target, SimulatedButton button, int32_t x, int32_t y,
+                         int32_t flags) {
+  if (!SimulateMousePress(target, button, x, y, flags)) return false;
+  g_timestamp += 10;
+  SendMouse(target, QEvent::MouseButtonRelease, QtButton(button), x, y, flags);
+  g_timestamp += 10;
+  SendMouse(target, QEvent::MouseButtonPress, QtButton(button), x, y, flags);
+  g_timestamp += 10;
+  SendMouse(target, QEvent::MouseButtonRelease, QtButton(button), x, y, flags);
+  return true;
+}
+
+bool SimulateMouseMove(const CWinControl& target, int32_t x, int32_t y, int32_t flags) {
+  g_timestamp += 10;
+  return SendMouse(target, QEvent::MouseMove, Qt::NoButton, x, y, flags);
+}
+
+bool SimulateWheel(const CWinControl& target, int32_t notches, int32_t x, int32_t y,
+                   int32_t flags) {
+  QWidget* w = target.HostWidget();
+  if (!w) return false;
+  QPoint local = w->contentsRect().topLeft() + QPoint(x, y);
+  QWheelEvent e(QPointF(local), QPointF(w->mapToGlobal(local)), QPoint(), QPoint(0, notches * 120),
+                g_buttons, ModifiersOf(flags), Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(w, &e);
+  return true;
+}
+
+bool SimulateKey(const CWinControl& target, int virtualKey, const CWString& text, int32_t flags) {
+  QWidget* w = target.HostWidget();
+  if (!w) return false;
+  QPointer<QWidget> p(w);
+  QKeyEvent press(QEvent::KeyPress, QtKeyOf(virtualKey), ModifiersOf(flags), ToQString(text));
+  QCoreApplication::sendEvent(w, &press);
+  if (!p) return true;
+  QKeyEvent release(QEvent::KeyRelease, QtKeyOf(virtualKey), ModifiersOf(flags), ToQString(text));
+  QCoreApplication::sendEvent(w, &release);
+  return true;
+}
+
+bool SimulateFileDrop(const CWinControl& target, const std::vector<CWString>& paths) {
+  QWidget* w = target.HostWidget();
+  while (w) {
+    CHostLink* link = HostLinkOf(w);
+    if (link && link->dropHandler && w->acceptDrops()) break;
+    w = w->isWindow() ? nullptr : w->parentWidget();
+  }
+  if (!w) return false;
+  QMimeData mime;
+  QList<QUrl> urls;
+  for (const CWString& p : paths) urls << QUrl::fromLocalFile(ToQString(p));
+  mime.setUrls(urls);
+  QPointF at(1, 1);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(w, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(w, &drop);
+  return drop.isAccepted();
+}
+
+void ClientToScreenPoint(const CWinControl& target, int32_t& x, int32_t& y) {
+  QWidget* w = target.HostWidget();
+  if (!w) return;
+  QPoint g = w->mapToGlobal(w->contentsRect().topLeft() + QPoint(x, y));
+  x = g.x();
+  y = g.y();
+}

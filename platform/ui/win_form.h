@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ui/win_container.h"
+
+// A top-level window: a container with a caption (its text), window styles
+// kept until it is created, and the form events: close query (a non-zero
+// result vetoes a close asked for through the title bar, the system menu,
+// Alt+F4 or Esc), activation and the first activation. Destroying a form
+// from code never asks. Forms close on Esc unless that is switched off.
+class CWinForm : public CObjectOf<CWinForm, CWinContainer> {
+ public:
+  static constexpr const char* kClassName = "CWinForm";
+  static constexpr auto Fields() {
+    using T = CWinForm;
+    return std::make_tuple(fields::Deep(&T::m_systemMenu), fields::Deep(&T::m_minimizeBox),
+                           fields::Deep(&T::m_maximizeBox), fields::Deep(&T::m_sizable),
+                           fields::Deep(&T::m_topMost), fields::Deep(&T::m_closesOnEscape));
+  }
+  static constexpr int32_t kDefaultPosition = INT32_MIN;
+
+  CWinForm() { Body()->visible = true; }
+
+  // Creates the form's window without an owner, at the window layer's
+  // default position (centred on the screen) and the design size unless
+  // given; sizes are client sizes.
+  bool CreateForm(int32_t x = kDefaultPosition, int32_t y = kDefaultPosition,
+                  int32_t width = kDesignSizeMarker, int32_t height = kDesignSizeMarker);
+  // Modeless, default position; when its window goes, the program quits.
+  bool CreateAsMainWindow();
+  bool IsMainWindow() const;
+  // Shows the form modal to the whole program (creating its window when
+  // needed) and returns once its window is gone or the program quits.
+  int32_t ShowModal();
+  // Asks the form to close, as the title bar does (the close query runs).
+  void Close();
+  void Destroy() override;
+  void Activate();
+
+  void SetCaption(const CWString& caption) { SetText(caption); }
+  CWString GetCaption() const { return GetText(); }
+  void SetSystemMenu(bool on) { m_systemMenu = on ? 1 : 0; }
+  void SetMinimizeBox(bool on) { m_minimizeBox = on ? 1 : 0; }
+  void SetMaximizeBox(bool on) { m_maximizeBox = on ? 1 : 0; }
+  void SetSizable(bool on) { m_sizable = on ? 1 : 0; }
+  void SetTopMost(bool on);
+  void SetClosesOnEscape(bool on);
+  bool ClosesOnEscape() const { return m_closesOnEscape != 0; }
+
+  void SetCloseQueryHandler(NotifySlot::Handler h, const CObjectPointer& receiver);
+  void SetActivatedHandler(NotifySlot::Handler h, const CObjectPointer& receiver);
+  void SetDeactivatedHandler(NotifySlot::Handler h, const CObjectPointer& receiver);
+  void SetFirstActivationHandler(NotifySlot::Handler h, const CObjectPointer& receiver);
+
+  int32_t HandleWindowEvent(const WindowEvent& e) override;
+
+  NotifySlot onCloseQuery;
+  NotifySlot onActivated;
+  NotifySlot onDeactivated;
+  NotifySlot onFirstActivation;
+
+  int32_t GetDesignWidth() const override { return 640; }
+  int32_t GetDesignHeight() const override { return 480; }
+
+ protected:
+  QWidget* CreateHostWidget(QWidget* parent) override;
+  void OnHostCreated() override;
+  void ApplyText() override;
+  bool IsTopLevelKind() const override { return true; }
+
+ private:
+  int32_t m_systemMenu = 1;
+  int32_t m_minimizeBox = 1;
+  int32_t m_maximizeBox = 1;
+  int32_t m_sizable = 1;
+  int32_t m_topMost = 0;
+  int32_t m_closesOnEscape = 1;
+};

@@ -1,0 +1,634 @@
+#include "services/web_fetch.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/os/ansi_codepage.h"
+#include "services/http_access.h"
+
+#ifdef LUMITRA_HAVE_HTTPLIB
+#include "tests/common/fake_http_server.h"
+#endif
+
+namespace {
+
+CWString U(const std::string& utf8) { return CWString::FromUtf8(utf8); }
+
+// Sets (or, with nullptr, removes) an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = std::string(old);
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// No proxy variable of the machine running the tests may interfere.
+class WithoutProxyEnvironment {
+  ScopedEnv a_{"http_proxy", nullptr}, b_{"https_proxy", nullptr}, c_{"HTTPS_PROXY", nullptr},
+      d_{"all_proxy", nullptr}, e_{"ALL_PROXY", nullptr}, f_{"no_proxy", nullptr},
+      g_{"NO_PROXY", nullptr}, h_{"HTTP_PROXY", nullptr};
+};
+
+TEST(WebFetchTest, NormalisesUrls) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"//example.com/a", "https://example.com/a"},
+      {"example.com/a", "http://example.com/a"},
+      {"HTTP://EXAMPLE.COM/a", "HTTP://EXAMPLE.COM/a"},
+      {"http://x/a#b#c", "http://x/a#"},
+      {"//x/a#frag", "https://x/a#"},
+      {"", "http://"},
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(rg_CorvaneWangYeFangWenLei::NormaliseUrl(U(in)), U(out)) << in;
+  }
+}
+
+TEST(WebFetchTest, ComposesHeaderLines) {
+  const CWString url = u"http://h/p";
+  struct Case {
+    const char* headers;
+    const char* referer;
+    const char* contentType;
+    const char* userAgent;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", "", "", "", {"User-Agent: " + g_DefaultUserAgent.ToUtf8(), "Referer: http://h/p"}},
+      {"user-agent: mine\r\n\r\n  X-A: 1  ", "-1", "", "other", {"user-agent: mine", "X-A: 1"}},
+      {"REFERER: r", "x", "", "ua", {"REFERER: r", "User-Agent: ua"}},
+      {"", "-1", "application/json", "ua", {"Content-Type: application/json", "User-Agent: ua"}},
+      {"content-type: text/a", "-1", "text/b", "ua", {"content-type: text/a", "User-Agent: ua"}},
+      // Line breaks inside the values never start a header of their own.
+      {"",
+       "http://r/\r\nX-Evil: 1",
+       "text/plain\nX-Evil: 2",
+       "UA\rX-Evil: 3",
+       {"Content-Type: text/plainX-Evil: 2", "User-Agent: UAX-Evil: 3",
+        "Referer: http://r/X-Evil: 1"}},
+  };
+  for (const auto& c : cases) {
+    const rg_WenBenShuZuLei lines = rg_CorvaneWangYeFangWenLei::ComposeHeaderLines(
+        url, U(c.headers), U(c.referer), U(c.contentType), U(c.userAgent));
+    ASSERT_EQ(lines.GetCount(), static_cast<int>(c.lines.size())) << c.headers;
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      EXPECT_EQ(lines[static_cast<int>(i)].ToUtf8(), c.lines[i]) << c.headers;
+    }
+  }
+}
+
+TEST(WebFetchTest, ResolvesProxyTexts) {
+  WithoutProxyEnvironment clean;
+  struct Case {
+    const char* proxy;
+    const char* address;
+    const char* user;
+    const char* password;
+  } cases[] = {
+      {"", "", "", ""},
+      {"10.0.0.1:8080", "http://10.0.0.1:8080", "", ""},
+      {" socks5://p:1 , u , pw ", "socks5://p:1", "u", "pw"},
+      {"p:1,,u", "http://p:1", "u", ""},
+      {"ie", "http://ie", "", ""},
+      {"IE", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    CWString address = u"stale", user = u"stale", password = u"stale";
+    rg_CorvaneWangYeFangWenLei::ResolveProxy(U(c.proxy), u"http://h/", address, user, password);
+    EXPECT_EQ(address, U(c.address)) << c.proxy;
+    EXPECT_EQ(user, U(c.user)) << c.proxy;
+    EXPECT_EQ(password, U(c.password)) << c.proxy;
+  }
+
+  // "IE" is the environment's proxy for the URL's scheme, unless no_proxy
+  // lists the host.
+  ScopedEnv http("http_proxy", "127.0.0.1:3128");
+  ScopedEnv https("HTTPS_PROXY", "http://secure:3129");
+  CWString address, user, password;
+  rg_CorvaneWangYeFangWenLei::ResolveProxy(u"IE", u"http://h/", address, user, password);
+  EXPECT_EQ(address, u"http://127.0.0.1:3128");
+  rg_CorvaneWangYeFangWenLei::ResolveProxy(u"IE", u"https://h/", address, user, password);
+  EXPECT_EQ(address, u"http://secure:3129");
+  ScopedEnv noProxy("no_proxy", "other, .h.example");
+  EXPECT_EQ(EnvironmentProxyFor(u"http://www.h.example/"), u"");
+  EXPECT_EQ(EnvironmentProxyFor(u"http://h.example/"), u"");
+  EXPECT_EQ(EnvironmentProxyFor(u"http://xh.example/"), u"127.0.0.1:3128");
+  ScopedEnv all("no_proxy", "*");
+  EXPECT_EQ(EnvironmentProxyFor(u"http://h/"), u"");
+}
+
+TEST(WebFetchTest, ComparesOrigins) {
+  EXPECT_TRUE(SameHttpOrigin(u"http://A.example/x", u"http://a.example:80/y?z"));
+  EXPECT_TRUE(SameHttpOrigin(u"https://a/x", u"https://a:443/"));
+  EXPECT_FALSE(SameHttpOrigin(u"http://a/x", u"https://a/x"));
+  EXPECT_FALSE(SameHttpOrigin(u"http://a:81/", u"http://a/"));
+  EXPECT_FALSE(SameHttpOrigin(u"http://a/", u"http://b/"));
+  EXPECT_FALSE(SameHttpOrigin(u"not a url", u"not a url"));
+}
+
+TEST(WebFetchTest, HasTheStandardOperations) {
+  rg_CorvaneWangYeFangWenLei fetch;
+  EXPECT_EQ(fetch.GetClassInfo().Name(),
+            "rg_CorvaneMingLingJi_ChangYongLei::rg_CorvaneWangYeFangWenLei");
+  EXPECT_TRUE(fetch.IsKindOf(rg_WangLaoFangWenLei::ClassInfo()));
+  EXPECT_TRUE(fetch.IsKindOf(CBaseObject::ClassInfo()));
+  EXPECT_EQ(fetch.reservedBytes.GrowthStep(), 64u);
+  EXPECT_TRUE(fetch.IsEqual(fetch));
+  fetch.lastUrl = u"http://x/";
+  std::unique_ptr<CBaseObject> clone(fetch.Clone());
+  ASSERT_TRUE(clone);
+  auto* copy = static_cast<rg_CorvaneWangYeFangWenLei*>(clone.get());
+  EXPECT_EQ(copy->lastUrl, u"http://x/");
+  // Equal only to itself: the transfer object compares by identity.
+  EXPECT_FALSE(copy->IsEqual(fetch));
+  EXPECT_EQ(g_DefaultUserAgent.Left(11), u"Mozilla/5.0");
+}
+
+#ifdef LUMITRA_HAVE_HTTPLIB
+
+// One FetchText call with the arguments a test cares about.
+struct Call {
+  std::string url = {};
+  std::optional<std::string> post = {};
+  std::string cookie = {};
+  std::string proxy = {};
+  std::string referer = {};
+  std::string contentType = {};
+  std::string userAgent = {};
+  std::string headers = {};
+  int retries = 0;
+};
+
+struct Reply {
+  CWString text;
+  CWString charset;
+  CByteBuffer raw;
+};
+
+Reply Fetch(rg_CorvaneWangYeFangWenLei& fetch, const Call& c) {
+  Reply r;
+  const CWString post = c.post ? U(*c.post) : CWString();
+  r.text = fetch.FetchText(U(c.url), c.post ? &post : nullptr, U(c.cookie), U(c.proxy),
+                           U(c.referer), U(c.contentType), U(c.userAgent), U(c.headers),
+                           r.charset, &r.raw, c.retries);
+  return r;
+}
+
+std::string Page(const std::string& head, const std::string& body) {
+  return "<html><head>" + head + "</head><body>" + body + "</body></html>";
+}
+
+std::string Refresh(const std::string& to) {
+  return "<meta http-equiv=\"refresh\" content=\"0; url=" + to + "\">";
+}
+
+class WebFetchServerTest : public ::testing::Test {
+ protected:
+  WithoutProxyEnvironment cleanEnvironment;
+  FakeHttpServer server;
+};
+
+TEST_F(WebFetchServerTest, RepeatsOnlyWhileTheReplyIsEmpty) {
+  std::atomic<int> third{0};
+  server.Get("/empty", [](const auto&, auto& res) { res.set_content("", "text/plain"); });
+  server.Get("/third", [&](const auto&, auto& res) {
+    res.set_content(++third < 3 ? "" : "ok", "text/plain");
+  });
+  server.Get("/missing", [](const auto&, auto& res) {
+    res.status = 404;
+    res.set_content("<html>not here</html>", "text/html");
+  });
+  server.Get("/broken", [](const auto&, auto& res) {
+    res.status = 500;
+    res.set_content("error page", "text/plain");
+  });
+  ASSERT_TRUE(server.Start());
+
+  struct Case {
+    const char* path;
+    int retries;
+    size_t requests;
+    const char* text;
+  } cases[] = {
+      {"/empty", 2, 3, ""},     {"/empty", 0, 1, ""},      {"/empty", -1, 0, ""},
+      {"/third", 5, 3, "ok"},   {"/missing", 3, 1, "<html>not here</html>"},
+      {"/broken", 3, 1, "error page"},
+  };
+  for (const auto& c : cases) {
+    server.ClearRequests();
+    rg_CorvaneWangYeFangWenLei fetch;
+    const Reply r = Fetch(fetch, {.url = server.Url(c.path), .retries = c.retries});
+    EXPECT_EQ(server.RequestCount(c.path), c.requests) << c.path << " retries " << c.retries;
+    EXPECT_EQ(r.text, U(c.text)) << c.path;
+  }
+
+  // Nothing listens on port 9: every attempt fails and the reply is empty.
+  rg_CorvaneWangYeFangWenLei fetch;
+  EXPECT_EQ(Fetch(fetch, {.url = "http://127.0.0.1:9/", .retries = 1}).text, u"");
+}
+
+TEST_F(WebFetchServerTest, SendsGetsAndPostsWithTheirHeaders) {
+  server.Any("/echo", [](const httplib::Request& req, auto& res) {
+    res.set_content(req.method + ":" + req.body, "text/plain");
+  });
+  ASSERT_TRUE(server.Start());
+  const std::string url = server.Url("/echo");
+  rg_CorvaneWangYeFangWenLei fetch;
+
+  EXPECT_EQ(Fetch(fetch, {.url = url}).text, u"GET:");
+  auto get = server.LastRequest();
+  EXPECT_FALSE(get.HasHeader("Content-Type"));
+  EXPECT_FALSE(get.HasHeader("Content-Length"));
+  EXPECT_EQ(get.HeaderCount("User-Agent"), 1u);
+  EXPECT_EQ(get.Header("User-Agent"), g_DefaultUserAgent.ToUtf8());
+  EXPECT_EQ(get.Header("Referer"), url);
+  EXPECT_EQ(fetch.lastUrl, U(url));
+  EXPECT_EQ(fetch.lastPostText, u"");
+
+  // An empty POST text is still a POST.
+  EXPECT_EQ(Fetch(fetch, {.url = url, .post = "", .referer = "-1"}).text, u"POST:");
+  auto empty = server.LastRequest();
+  EXPECT_EQ(empty.method, "POST");
+  EXPECT_EQ(empty.Header("Content-Length"), "0");
+  EXPECT_FALSE(empty.HasHeader("Referer"));
+
+  // A large form: sent at once, without waiting for "100 Continue".
+  const std::string form = "q=" + std::string(3000, 'x') + "&salt=1&sign=abc";
+  EXPECT_EQ(Fetch(fetch, {.url = url,
+                          .post = form,
+                          .contentType = "application/x-www-form-urlencoded",
+                          .headers = "X-Client: test"})
+                .text,
+            U("POST:" + form));
+  auto post = server.LastRequest();
+  EXPECT_FALSE(post.HasHeader("Expect"));
+  EXPECT_EQ(post.HeaderCount("Content-Type"), 1u);
+  EXPECT_EQ(post.Header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(post.Header("X-Client"), "test");
+  EXPECT_EQ(post.Param("salt"), "1");
+  EXPECT_EQ(fetch.lastPostText, U(form));
+
+  // The same handle goes back to GET after a POST.
+  EXPECT_EQ(Fetch(fetch, {.url = url}).text, u"GET:");
+  EXPECT_EQ(server.LastRequest().method, "GET");
+  EXPECT_FALSE(server.LastRequest().HasHeader("Content-Length"));
+  EXPECT_EQ(fetch.lastPostText, u"");
+}
+
+TEST_F(WebFetchServerTest, FollowsPageRedirectsUpToTheDepthLimit) {
+  server.Get(R"(/r(\d+))", [](const httplib::Request& req, auto& res) {
+    const int n = std::stoi(req.matches[1]);
+    res.set_content(Page(Refresh("/r" + std::to_string(n + 1)), "page " + std::to_string(n)),
+                    "text/html");
+  });
+  server.Get("/script", [](const auto&, auto& res) {
+    res.set_content(Page("", "<script>location.href = '/plain'</script>"), "text/html");
+  });
+  server.Get("/plain", [](const auto&, auto& res) { res.set_content("the end", "text/plain"); });
+  server.Get("/to-empty", [](const auto&, auto& res) {
+    res.set_content(Page(Refresh("/empty"), "first"), "text/html");
+  });
+  server.Get("/empty", [](const auto&, auto& res) { res.set_content("", "text/html"); });
+  ASSERT_TRUE(server.Start());
+
+  rg_CorvaneWangYeFangWenLei fetch;
+  const Reply chain = Fetch(fetch, {.url = server.Url("/r0"), .retries = 3});
+  // Depth 0 to 5: six requests; the last page is returned although it
+  // announces a further redirect.
+  EXPECT_EQ(server.RequestCount(), 6u);
+  EXPECT_EQ(server.RequestCount("/r6"), 0u);
+  EXPECT_TRUE(chain.text.Contains(u"page 5")) << chain.text;
+  EXPECT_EQ(fetch.lastUrl, server.UrlText("/r5"));
+
+  server.ClearRequests();
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/script")}).text, u"the end");
+  EXPECT_EQ(server.RequestCount("/plain"), 1u);
+
+  // A follow-up that fails makes the call fail; it gets one retry.
+  server.ClearRequests();
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/to-empty"), .retries = 4}).text, u"");
+  EXPECT_EQ(server.RequestCount("/to-empty"), 1u);
+  EXPECT_EQ(server.RequestCount("/empty"), 2u);
+}
+
+TEST_F(WebFetchServerTest, FollowsPageRedirectsOnlyFromHtmlToHttp) {
+  const std::string json = "{\"html\":\"<html><head>" + Refresh("/next") + "</head></html>\"}";
+  server.Get("/json", [&](const auto&, auto& res) { res.set_content(json, "application/json"); });
+  server.Get("/plain", [&](const auto&, auto& res) {
+    res.set_content(Page(Refresh("/next"), ""), "text/plain");
+  });
+  server.Get("/ftp", [](const auto&, auto& res) {
+    res.set_content(Page(Refresh("ftp://127.0.0.1/file"), "ftp"), "text/html");
+  });
+  server.Get("/js", [](const auto&, auto& res) {
+    res.set_content(Page(Refresh("javascript:alert(1)"), "js"), "text/html");
+  });
+  server.Get("/untyped", [](const auto&, auto& res) {
+    res.set_content(Page(Refresh("/next"), ""), "");
+  });
+  server.Get("/next", [](const auto&, auto& res) { res.set_content("next", "text/plain"); });
+  ASSERT_TRUE(server.Start());
+
+  rg_CorvaneWangYeFangWenLei fetch;
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/json")}).text, U(json));
+  EXPECT_TRUE(Fetch(fetch, {.url = server.Url("/plain")}).text.Contains(u"refresh"));
+  EXPECT_TRUE(Fetch(fetch, {.url = server.Url("/ftp")}).text.Contains(u"ftp"));
+  EXPECT_TRUE(Fetch(fetch, {.url = server.Url("/js")}).text.Contains(u"js"));
+  EXPECT_EQ(server.RequestCount("/next"), 0u);
+  // Without a content type a body that starts with markup is HTML.
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/untyped")}).text, u"next");
+}
+
+TEST_F(WebFetchServerTest, RepeatsPostBodiesOnlyToTheSameOrigin) {
+  FakeHttpServer other;
+  other.Any(".*", [](const auto&, auto& res) { res.set_content("elsewhere", "text/plain"); });
+  ASSERT_TRUE(other.Start());
+  const std::string elsewhere = other.Url("/steal");
+  server.Post("/same", [](const auto&, auto& res) {
+    res.set_content(Page(Refresh("/target"), "same"), "text/html");
+  });
+  server.Post("/cross", [&](const auto&, auto& res) {
+    res.set_content(Page(Refresh(elsewhere), "cross"), "text/html");
+  });
+  server.Post("/target", [](const httplib::Request& req, auto& res) {
+    res.set_content("target got " + req.body, "text/plain");
+  });
+  server.Get("/get-cross", [&](const auto&, auto& res) {
+    res.set_content(Page(Refresh(elsewhere), ""), "text/html");
+  });
+  ASSERT_TRUE(server.Start());
+
+  rg_CorvaneWangYeFangWenLei fetch;
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/same"), .post = "key=k&sign=s"}).text,
+            u"target got key=k&sign=s");
+  EXPECT_EQ(server.RequestCount("/target"), 1u);
+
+  const Reply cross = Fetch(fetch, {.url = server.Url("/cross"), .post = "key=k&sign=s"});
+  EXPECT_TRUE(cross.text.Contains(u"cross")) << cross.text;
+  EXPECT_EQ(other.RequestCount(), 0u);
+
+  // A GET follows a page redirect to another origin.
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/get-cross")}).text, u"elsewhere");
+  EXPECT_EQ(other.RequestCount(), 1u);
+}
+
+TEST_F(WebFetchServerTest, FollowsHttpRedirectsSafely) {
+  FakeHttpServer other;
+  other.Any(".*", [](const auto&, auto& res) { res.set_content("elsewhere", "text/plain"); });
+  ASSERT_TRUE(other.Start());
+  server.Get("/moved", [](const auto&, auto& res) {
+    res.set_header("Set-Cookie", "hop=1");
+    res.set_redirect("/final", 302);
+  });
+  server.Any("/final", [](const httplib::Request& req, auto& res) {
+    res.set_content("final " + req.method + ":" + req.body, "text/plain");
+  });
+  server.Post("/post302", [](const auto&, auto& res) { res.set_redirect("/final", 302); });
+  server.Post("/post307", [](const auto&, auto& res) { res.set_redirect("/final", 307); });
+  server.Post("/cross307", [&](const auto&, auto& res) {
+    res.set_redirect(other.Url("/steal"), 307);
+    res.set_content("moved away", "text/plain");
+  });
+  server.Get("/ftp", [](const auto&, auto& res) {
+    res.status = 302;
+    res.set_header("Location", "ftp://127.0.0.1/file");
+    res.set_content("not followed", "text/plain");
+  });
+  server.Get("/loop", [](const auto&, auto& res) { res.set_redirect("/loop", 302); });
+  server.Get("/to-localhost", [&](const auto&, auto& res) {
+    res.set_redirect("http://localhost:" + std::to_string(other.Port()) + "/x", 302);
+  });
+  ASSERT_TRUE(server.Start());
+
+  rg_CorvaneWangYeFangWenLei fetch;
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/moved")}).text, u"final GET:");
+  EXPECT_EQ(fetch.receivedCookies, u"hop=1");
+  // A 302 turns a POST into a GET without its body; a 307 repeats it.
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/post302"), .post = "k=v"}).text, u"final GET:");
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/post307"), .post = "k=v"}).text,
+            u"final POST:k=v");
+  // ...but never to another origin.
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/cross307"), .post = "k=v"}).text, u"moved away");
+  EXPECT_EQ(other.RequestCount(), 0u);
+  // Only http and https are followed.
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/ftp")}).text, u"not followed");
+  // An endless chain stops at the cap and counts as a failed transfer.
+  server.ClearRequests();
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/loop")}).text, u"");
+  EXPECT_EQ(server.RequestCount("/loop"),
+            static_cast<size_t>(rg_WangLaoFangWenLei::kMaxHttpRedirects + 1));
+  // The caller's cookie stays with its host.
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/to-localhost"), .cookie = "session=1"}).text,
+            u"elsewhere");
+  ASSERT_EQ(other.RequestCount(), 1u);
+  EXPECT_FALSE(other.LastRequest().HasHeader("Cookie"));
+}
+
+TEST_F(WebFetchServerTest, DecodesRepliesByTheirCharset) {
+  const std::string utf8 = Page("<meta charset=\"utf-8\">", "中文 é ✓");
+  const CWString gbkText =
+      U(Page("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">", "简体中文"));
+  const std::string gbk = TextToAnsiBytes(gbkText);
+  const CWString utf16Text = U("<html><body>你好 UTF-16</body></html>");
+  const std::string utf16 = "\xFF\xFE" + utf16Text.ToUtf16LE();
+  server.Get("/utf8", [&](const auto&, auto& res) { res.set_content(utf8, "text/html"); });
+  server.Get("/gbk", [&](const auto&, auto& res) { res.set_content(gbk, "text/html"); });
+  server.Get("/utf16", [&](const auto&, auto& res) {
+    res.set_content(utf16, "application/octet-stream");
+  });
+  ASSERT_TRUE(server.Start());
+  ASSERT_NE(gbk, gbkText.ToUtf8());
+
+  rg_CorvaneWangYeFangWenLei fetch;
+  const Reply a = Fetch(fetch, {.url = server.Url("/utf8")});
+  EXPECT_EQ(a.text, U(utf8));
+  EXPECT_TRUE(a.charset.EqualsNoCase(u"UTF-8")) << a.charset;
+  EXPECT_EQ(a.raw.ToString(), utf8);
+
+  const Reply b = Fetch(fetch, {.url = server.Url("/gbk")});
+  EXPECT_EQ(b.text, gbkText);
+  EXPECT_TRUE(b.charset.EqualsNoCase(u"GBK")) << b.charset;
+  EXPECT_EQ(b.raw.ToString(), gbk);
+
+  // UTF-16 comes back byte for byte, its byte-order mark included.
+  const Reply c = Fetch(fetch, {.url = server.Url("/utf16")});
+  EXPECT_EQ(c.text, CWString(u"\uFEFF") + utf16Text);
+  EXPECT_TRUE(c.charset.EqualsNoCase(u"UTF-16")) << c.charset;
+  EXPECT_EQ(c.raw.ToString(), utf16);
+}
+
+TEST_F(WebFetchServerTest, DecodesCompressedBodies) {
+  std::string big;
+  for (int i = 0; i < 2000; ++i) big += "<p>压缩的正文 " + std::to_string(i) + "</p>";
+  server.Get("/big", [&](const auto&, auto& res) { res.set_content(big, "text/html"); });
+  ASSERT_TRUE(server.Start());
+
+  rg_CorvaneWangYeFangWenLei fetch;
+  const Reply r = Fetch(fetch, {.url = server.Url("/big")});
+  EXPECT_EQ(r.text, U(big));
+  EXPECT_EQ(r.raw.ToString(), big);
+  const std::string offered = server.LastRequest().Header("Accept-Encoding");
+  EXPECT_NE(offered.find("gzip"), std::string::npos) << offered;
+
+  // The reply really was compressed on the wire.
+  rg_WangLaoFangWenLei access;
+  rg_WangYeFangWenXiangYingLei response;
+  ASSERT_TRUE(access.Execute(response, server.UrlText("/big"), u"GET", nullptr, {}, u"", u"",
+                             u"", u"", u"", 60000));
+  bool compressed = false;
+  for (const auto& line : response.headerLines) {
+    compressed = compressed || line.StartsWith(u"Content-Encoding:", true);
+  }
+  EXPECT_TRUE(compressed);
+  EXPECT_EQ(response.body.ToString(), big);
+  EXPECT_EQ(response.statusCode, 200);
+}
+
+TEST_F(WebFetchServerTest, SendsAndReceivesCookiesWithoutHeaderInjection) {
+  server.Get("/cookie", [](const httplib::Request& req, auto& res) {
+    res.set_header("Set-Cookie", "x=1; Path=/");
+    res.set_header("Set-Cookie", "y=2");
+    res.set_content("cookie " + req.get_header_value("Cookie"), "text/plain");
+  });
+  ASSERT_TRUE(server.Start());
+
+  rg_CorvaneWangYeFangWenLei fetch;
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/cookie"), .cookie = "a=1; b=2"}).text,
+            u"cookie a=1; b=2");
+  EXPECT_EQ(fetch.receivedCookies, u"x=1; Path=/; y=2");
+
+  const Reply r = Fetch(fetch, {.url = server.Url("/cookie"),
+                                .cookie = "a=1\r\nX-Evil: 1",
+                                .referer = "http://r/\r\nX-Evil: 2",
+                                .contentType = "text/plain\nX-Evil: 3",
+                                .userAgent = "UA\rX-Evil: 4",
+                                .headers = "X-One: 1\r\nX-Two: 2\nX-Evil: 5"});
+  EXPECT_EQ(r.text, u"cookie a=1X-Evil: 1");
+  const auto req = server.LastRequest();
+  EXPECT_FALSE(req.HasHeader("X-Evil"));
+  EXPECT_EQ(req.Header("X-One"), "1");
+  EXPECT_EQ(req.Header("X-Two"), "2X-Evil: 5");
+  EXPECT_EQ(req.Header("User-Agent"), "UAX-Evil: 4");
+  EXPECT_EQ(req.Header("Referer"), "http://r/X-Evil: 2");
+}
+
+TEST_F(WebFetchServerTest, GoesThroughAPlainHttpProxyWithCredentials) {
+  FakeHttpServer proxy;
+  proxy.Any(".*", [](const httplib::Request& req, auto& res) {
+    if (req.get_header_value("Proxy-Authorization") != "Basic dXNlcjpzZWNyZXQ=") {
+      res.status = 407;
+      res.set_header("Proxy-Authenticate", "Basic realm=\"test\"");
+      res.set_content("proxy auth required", "text/plain");
+      return;
+    }
+    res.set_content("proxied " + req.target, "text/plain");
+  });
+  ASSERT_TRUE(proxy.Start());
+  server.Get("/direct", [](const auto&, auto& res) { res.set_content("direct", "text/plain"); });
+  ASSERT_TRUE(server.Start());
+  const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());
+
+  rg_CorvaneWangYeFangWenLei fetch;
+  // The target's name is never resolved here: the proxy gets the whole URL.
+  EXPECT_EQ(Fetch(fetch, {.url = "http://fetch.invalid/page?q=1",
+                          .proxy = proxyAddress + ",user,secret"})
+                .text,
+            u"proxied http://fetch.invalid/page?q=1");
+  EXPECT_EQ(Fetch(fetch, {.url = "http://fetch.invalid/page", .proxy = proxyAddress}).text,
+            u"proxy auth required");
+
+  // An empty proxy is no proxy, whatever the environment says; "IE" is the
+  // environment's proxy.
+  const std::string withCredentials = "http://user:secret@" + proxyAddress;
+  ScopedEnv env("http_proxy", withCredentials.c_str());
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/direct")}).text, u"direct");
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/direct"), .proxy = "IE"}).text,
+            U("proxied " + server.Url("/direct")));
+  ScopedEnv noProxy("no_proxy", "127.0.0.1");
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/direct"), .proxy = "IE"}).text, u"direct");
+  EXPECT_EQ(server.RequestCount("/direct"), 2u);
+}
+
+TEST_F(WebFetchServerTest, FailedTransfersCountAsEmptyAndAreRetried) {
+  ScopedEnv timeout("LUMITRA_HTTP_TIMEOUT_MS", "300");
+  std::atomic<int> flaky{0};
+  server.Get("/stall", [&](const auto&, auto& res) {
+    server.WaitWhileRunning(5000);
+    res.set_content("too late", "text/plain");
+  });
+  server.Get("/stall-mid-body", [&](const auto&, auto& res) {
+    res.set_chunked_content_provider("text/html", [&](size_t, httplib::DataSink& sink) {
+      sink.write("<html>the first half", 20);
+      server.WaitWhileRunning(5000);
+      sink.done();
+      return true;
+    });
+  });
+  server.Get("/truncated", [](const auto&, auto& res) {
+    res.set_content_provider(1000, "text/html", [](size_t, size_t, httplib::DataSink& sink) {
+      sink.write("<html>only a part", 17);
+      return false;  // the connection closes, 983 bytes short
+    });
+  });
+  server.Get("/flaky", [&](const auto&, auto& res) {
+    if (++flaky == 1) {
+      res.set_content_provider(100, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
+        sink.write("cut", 3);
+        return false;
+      });
+    } else {
+      res.set_content("whole", "text/plain");
+    }
+  });
+  ASSERT_TRUE(server.Start());
+
+  struct Case {
+    const char* path;
+    int retries;
+    size_t requests;
+    const char* text;
+  } cases[] = {
+      {"/stall", 1, 2, ""},
+      {"/stall-mid-body", 1, 2, ""},
+      {"/truncated", 2, 3, ""},
+      {"/flaky", 2, 2, "whole"},
+  };
+  for (const auto& c : cases) {
+    rg_CorvaneWangYeFangWenLei fetch;
+    const Reply r = Fetch(fetch, {.url = server.Url(c.path), .retries = c.retries});
+    EXPECT_EQ(r.text, U(c.text)) << c.path;
+    EXPECT_EQ(r.raw.ToString(), c.text) << c.path;
+    EXPECT_EQ(server.RequestCount(c.path), c.requests) << c.path;
+  }
+
+  // The access layer reports the failure and keeps what arrived.
+  rg_WangLaoFangWenLei access;
+  rg_WangYeFangWenXiangYingLei response;
+  EXPECT_FALSE(access.Execute(response, server.UrlText("/truncated"), u"GET", nullptr, {}, u"",
+                              u"", u"", u"", u"", 60000));
+  EXPECT_FALSE(response.Completed());
+  EXPECT_EQ(response.body.ToString(), "<html>only a part");
+  EXPECT_EQ(rg_WangLaoFangWenLei::EffectiveTimeoutMs(60000), 300);
+}
+
+#endif  // LUMITRA_HAVE_HTTPLIB
+
+}  // namespace

@@ -1,0 +1,255 @@
+#include "text/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/common/test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+CWString P(const std::string& path) { return CWString::FromUtf8(path); }
+
+CWString U(const char* utf8) { return CWString::FromUtf8(utf8); }
+
+int FilesIn(const std::string& dir) {
+  int n = 0;
+  for (auto it = fs::directory_iterator(dir); it != fs::directory_iterator(); ++it) ++n;
+  return n;
+}
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  std::string dir_ = MakeTempDir("text-file");
+};
+
+TEST_F(TextFileTest, WritesEachCharsetWithItsBomAndReadsItBack) {
+  struct Case {
+    const char16_t* charset;
+    bool utf8Bom;
+    const char16_t* charsetAfter;  // the caller's variable after the write
+    std::string bytes;
+  } cases[] = {
+      {u"UTF-8", false, u"UTF-8",
+       "\xE4\xB8\xAD"
+       "a"},
+      {u"utf-8", true, u"utf-8",
+       "\xEF\xBB\xBF\xE4\xB8\xAD"
+       "a"},
+      {u"UTF-16", false, u"UTF-16", std::string("\xFF\xFE\x2D\x4E\x61\x00", 6)},
+      {u"UTF-16LE", true, u"UTF-16LE", std::string("\xFF\xFE\x2D\x4E\x61\x00", 6)},
+      {u"UTF-16BE", false, u"UTF-16BE", std::string("\xFE\xFF\x4E\x2D\x00\x61", 6)},
+      {u"ansi", true, u"GBK",
+       "\xD6\xD0"
+       "a"},
+      {u"big5", false, u"big5",
+       "\xA4\xA4"
+       "a"},
+  };
+  const CWString text = U("中a");
+  for (const Case& c : cases) {
+    std::string path = dir_ + "/out.txt";
+    CWString charset(c.charset);
+    CharsetConversionReport report;
+    ASSERT_TRUE(WriteTextFile(text, P(path), charset, c.utf8Bom, &report)) << CWString(c.charset);
+    EXPECT_TRUE(report.Clean());
+    EXPECT_EQ(charset, CWString(c.charsetAfter));
+    EXPECT_EQ(ReadFileBytes(path), c.bytes) << CWString(c.charset);
+
+    // Read back in the charset given, and with detection where it can tell.
+    CWString given(c.charset);
+    bool bom = false;
+    FileReadStatus status = FileReadStatus::kMissing;
+    EXPECT_EQ(ReadTextFile(P(path), given, bom, &status), text) << CWString(c.charset);
+    EXPECT_EQ(status, FileReadStatus::kOk);
+    EXPECT_EQ(bom, c.utf8Bom && CWString(c.charset).UpperAscii() == u"UTF-8");
+  }
+}
+
+TEST_F(TextFileTest, DetectsTheCharsetOfAFileAndHandsItBack) {
+  struct Case {
+    std::string bytes;
+    const char16_t* detected;
+    bool utf8Bom;
+    const char* text;
+  } cases[] = {
+      {"\xEF\xBB\xBF\xE4\xB8\xAD", u"UTF-8", true, "中"},
+      {"\xE4\xB8\xAD\xE6\x96\x87", u"UTF-8", false, "中文"},
+      {"\xD6\xD0\xCE\xC4", u"gbk", false, "中文"},
+      {std::string("\xFF\xFE\x2D\x4E", 4), u"UTF-16", false, "中"},
+      {std::string("\xFE\xFF\x4E\x2D", 4), u"UTF-16BE", false, "中"},
+      {std::string("a\0b\0", 4), u"UTF-16", false, "ab"},
+      {"", u"gbk", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir_ + "/in.txt";
+    WriteFileBytes(path, c.bytes);
+    CWString charset;
+    bool bom = false;
+    EXPECT_EQ(ReadTextFile(P(path), charset, bom), U(c.text));
+    EXPECT_EQ(charset, CWString(c.detected));
+    EXPECT_EQ(bom, c.utf8Bom);
+  }
+}
+
+TEST_F(TextFileTest, GivenCharsetDropsOnlyItsOwnBom) {
+  struct Case {
+    const char16_t* charset;
+    std::string bytes;
+    const char16_t* text;
+  } cases[] = {
+      {u"UTF-16BE", std::string("\xFE\xFF\x00\x61", 4), u"a"},
+      {u"UTF-16", std::string("\xFF\xFE\x61\x00", 4), u"a"},
+      {u"UTF-8",
+       "\xEF\xBB\xBF"
+       "a",
+       u"a"},
+      {u"UTF-16", std::string("\xFE\xFF\x00\x61", 4), u"\uFFFE\u6100"},  // another charset's BOM
+  };
+  for (const Case& c : cases) {
+    CByteBuffer bytes{std::string_view(c.bytes)};
+    CWString charset(c.charset);
+    bool bom = false;
+    CByteBuffer units = DecodeFileBytes(bytes, CWString(), charset, bom);
+    EXPECT_EQ(CWString::FromUtf16LE(units.Data(), units.Size()), CWString(c.text));
+  }
+  // UTF-8 without a BOM leaves the caller's flag as it was.
+  for (bool before : {false, true}) {
+    CByteBuffer bytes{std::string_view("abc")};
+    CWString charset(u"UTF-8");
+    bool bom = before;
+    DecodeFileBytes(bytes, CWString(), charset, bom);
+    EXPECT_EQ(bom, before);
+  }
+}
+
+TEST_F(TextFileTest, TellsAMissingOrUnreadableFileFromAnEmptyOne) {
+  WriteFileBytes(dir_ + "/empty.txt", "");
+  fs::create_directory(dir_ + "/folder");
+  struct Case {
+    std::string path;
+    FileReadStatus status;
+  } cases[] = {
+      {dir_ + "/empty.txt", FileReadStatus::kOk},
+      {dir_ + "/none.txt", FileReadStatus::kMissing},
+      {dir_ + "/none/none.txt", FileReadStatus::kMissing},
+      {dir_ + "/empty.txt/x", FileReadStatus::kMissing},
+      {"", FileReadStatus::kMissing},
+      {dir_ + "/folder", FileReadStatus::kUnreadable},
+  };
+  for (const Case& c : cases) {
+    CWString charset;
+    bool bom = false;
+    FileReadStatus status = FileReadStatus::kOk;
+    EXPECT_EQ(ReadTextFile(P(c.path), charset, bom, &status), CWString()) << c.path;
+    EXPECT_EQ(status, c.status) << c.path;
+  }
+  if (geteuid() != 0) {  // root reads whatever the permissions say
+    WriteFileBytes(dir_ + "/locked.txt", "secret");
+    chmod((dir_ + "/locked.txt").c_str(), 0);
+    FileReadStatus status = FileReadStatus::kOk;
+    EXPECT_TRUE(ReadFileContents(P(dir_ + "/locked.txt"), &status).IsEmpty());
+    EXPECT_EQ(status, FileReadStatus::kUnreadable);
+  }
+}
+
+TEST_F(TextFileTest, WritingCreatesMissingFoldersAndLeavesNoTemporaryFile) {
+  std::string path = dir_ + "/a/b/c.txt";
+  CWString charset(u"UTF-8");
+  ASSERT_TRUE(WriteTextFile(u"x", P(path), charset, false));
+  EXPECT_EQ(ReadFileBytes(path), "x");
+  ASSERT_TRUE(WriteTextFile(u"yz", P(path), charset, false));
+  EXPECT_EQ(ReadFileBytes(path), "yz");
+  EXPECT_EQ(FilesIn(dir_ + "/a/b"), 1);
+}
+
+TEST_F(TextFileTest, KeepsTheOldFilesPermissionsOrTakesTheGivenMode) {
+  std::string path = dir_ + "/settings.ini";
+  ASSERT_TRUE(WriteFileAtomically(P(path), "one", 0600));
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  chmod(path.c_str(), 0640);
+  ASSERT_TRUE(WriteFileAtomically(P(path), "two"));
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(ReadFileBytes(path), "two");
+}
+
+TEST_F(TextFileTest, WritesThroughASymbolicLink) {
+  std::string real = dir_ + "/real.txt", link = dir_ + "/link.txt";
+  WriteFileBytes(real, "old");
+  fs::create_symlink(real, link);
+  ASSERT_TRUE(WriteFileAtomically(P(link), "new"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadFileBytes(real), "new");
+}
+
+TEST_F(TextFileTest, AFailedWriteLeavesTheOldFileWhole) {
+  std::string path = dir_ + "/keep.txt";
+  WriteFileBytes(path, "old content");
+  WriteFileBytes(dir_ + "/plain", "x");
+  fs::create_directory(dir_ + "/dir");
+  CWString unknown(u"no-such-charset"), utf8(u"UTF-8");
+  CharsetConversionReport report;
+  EXPECT_FALSE(WriteTextFile(u"new", P(path), unknown, false, &report));
+  EXPECT_TRUE(report.unknownCharset);
+  EXPECT_FALSE(WriteTextFile(u"new", CWString(), utf8, false));
+  EXPECT_FALSE(WriteTextFile(u"new", P(dir_ + "/dir"), utf8, false));      // a folder
+  EXPECT_FALSE(WriteTextFile(u"new", P(dir_ + "/plain/x"), utf8, false));  // under a file
+  EXPECT_TRUE(fs::is_directory(dir_ + "/dir"));
+  EXPECT_EQ(ReadFileBytes(path), "old content");
+
+  // The disk fills up in the middle of the write: here a file-size limit.
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 4;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool written = WriteTextFile(u"much longer new content", P(path), utf8, false);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadFileBytes(path), "old content");
+  EXPECT_EQ(FilesIn(dir_), 3);  // keep.txt, plain, dir and no temporary file
+}
+
+TEST_F(TextFileTest, ReportsWhatTheOutputCharsetCannotHold) {
+  std::string path = dir_ + "/lossy.txt";
+  struct Case {
+    const char* text;
+    const char16_t* charset;
+    bool unrepresentable;
+  } cases[] = {
+      {"中文", u"iso-8859-1", true}, {"한국", u"ANSI", true},  {"😀", u"GBK", true},
+      {"😀", u"UTF-8", false},        {"中文", u"ANSI", false},
+  };
+  for (const Case& c : cases) {
+    CWString charset(c.charset);
+    CharsetConversionReport report;
+    EXPECT_TRUE(WriteTextFile(U(c.text), P(path), charset, false, &report)) << c.text;
+    EXPECT_EQ(report.unrepresentable, c.unrepresentable) << c.text << " " << CWString(c.charset);
+  }
+}
+
+TEST_F(TextFileTest, MalformedUtf8IsReadWhole) {
+  std::string path = dir_ + "/bad.txt";
+  WriteFileBytes(path, "first \xFF part, second part");
+  CWString charset(u"UTF-8");
+  bool bom = false;
+  CharsetConversionReport report;
+  EXPECT_EQ(ReadTextFile(P(path), charset, bom, nullptr, &report),
+            CWString(u"first \uFFFD part, second part"));
+  EXPECT_TRUE(report.malformed);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "translation/sentence_lines.h"
+
+#include <gtest/gtest.h>
+
+#include "base/arrays.h"
+
+namespace {
+
+std::vector<int> PieceLengths(const CWString& joined) {
+  std::vector<int> out;
+  for (const CWString& p : SplitText(joined, u"\r\n")) out.push_back(p.Length());
+  return out;
+}
+
+CWString Repeat(char16_t c, int n) { return CWString(n, c); }
+
+}  // namespace
+
+TEST(SentenceLinesTest, TrimsAndDropsBlankLines) {
+  CWString text = u"  one \r\n \u00A0\u3000 \r\n\r\n two\r\n";
+  EXPECT_EQ(SplitIntoSentenceLines(text, 0), u"one\r\ntwo");
+  EXPECT_EQ(SplitIntoSentenceLines(u"a\nb", 0, u"<", u">"), u"<a>\r\n<b>");
+  EXPECT_EQ(SplitIntoSentenceLines(u"", 10), u"");
+}
+
+TEST(SentenceLinesTest, CutsLongLines) {
+  struct Case {
+    const char* what;
+    CWString line;
+    int limit;
+    std::vector<int> pieces;
+  };
+  CWString at1800 = Repeat(u'a', 1800) + u"。" + Repeat(u'b', 699);
+  CWString noMark = Repeat(u'a', 2500);
+  CWString quoteAfterEnd = Repeat(u'a', 1990) + u"。”" + Repeat(u'b', 508);
+  CWString commaAfterEnd =
+      Repeat(u'a', 1800) + u"。" + Repeat(u'b', 99) + u"，" + Repeat(u'c', 599);
+  CWString earlyMark = u"a，" + Repeat(u'b', 2498);
+  CWString decimal = Repeat(u'a', 1000) + u"3.14" + Repeat(u'b', 1496);
+  CWString stopBlank = Repeat(u'a', 1000) + u". " + Repeat(u'b', 1498);
+  Case cases[] = {
+      {"sentence end", at1800, 2000, {1801, 699}},
+      {"hard cut", noMark, 2000, {2000, 500}},
+      {"closing quote stays with its sentence", quoteAfterEnd, 2000, {1992, 508}},
+      {"comma after the sentence end wins", commaAfterEnd, 2000, {1901, 599}},
+      {"mark within the first 3 characters", earlyMark, 2000, {2000, 500}},
+      {"decimal point is no mark", decimal, 2000, {2000, 500}},
+      {"full stop then blank", stopBlank, 2000, {1002, 1498}},
+      {"three pieces", Repeat(u'x', 25), 10, {10, 10, 5}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PieceLengths(SplitIntoSentenceLines(c.line, c.limit)), c.pieces) << c.what;
+  }
+}
+
+TEST(SentenceLinesTest, HardCutKeepsSurrogatePairsWhole) {
+  CWString line;
+  for (int i = 0; i < 12; ++i) line += u"\U0001F600";  // 24 code units
+  CWString out = SplitIntoSentenceLines(line, 5);
+  for (const CWString& piece : SplitText(out, u"\r\n")) {
+    EXPECT_LE(piece.Length(), 5);
+    EXPECT_FALSE(piece[piece.Length() - 1] >= 0xD800 && piece[piece.Length() - 1] <= 0xDBFF);
+  }
+  CWString joined = out;
+  joined.Replace(u"\r\n", u"");
+  EXPECT_EQ(joined, line);
+}
+
+// A blanked range of n characters: the separator, then blanks.
+CWString Blank(int n) { return u"\r\n" + CWString(n - 2, u' '); }
+
+TEST(BlankHtmlMarkupTest, Cases) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* include;
+    const char16_t* exclude;
+    const char16_t* elements;
+    CWString expect;
+  } cases[] = {
+      {u"<p>Hi</p>", u"", u"", u"script,style,object", Blank(3) + u"Hi" + Blank(4)},
+      {u"a<script>if(a<b)x</script>b", u"", u"", u"script", u"a" + Blank(25) + u"b"},
+      {u"<SCRIPT>x</SCRIPT>y", u"", u"", u"script", Blank(18) + u"y"},
+      {u"<scripts>x</script>y", u"", u"", u"script", Blank(19) + u"y"},
+      {u"<script>x</script >y", u"", u"", u"script", Blank(8) + u"x" + Blank(10) + u"y"},
+      {u"x < y and y > z", u"", u"", u"", u"x " + Blank(11) + u" z"},
+      {u"<a title=\"<b>x</b>\">t</a>", u"", u"", u"", Blank(20) + u"t" + Blank(4)},
+      {u"<b>1</b><i>2</i><u>3</u>", u"b,i", u"", u"",
+       Blank(3) + u"1" + Blank(4) + Blank(3) + u"2" + Blank(4) + u"<u>3</u>"},
+      {u"<br>1<b>2</b>", u"", u"br", u"", u"<br>1" + Blank(3) + u"2" + Blank(4)},
+      {u"<b>1</b><script>x</script>", u"-1", u"", u"script", u"<b>1</b>" + Blank(18)},
+      {u"a < b", u"", u"", u"", u"a < b"},
+  };
+  for (const auto& c : cases) {
+    CWString out = BlankHtmlMarkup(c.text, c.include, c.exclude, c.elements, u"\r\n");
+    EXPECT_EQ(out, c.expect) << CWString(c.text);
+    EXPECT_EQ(out.Length(), CWString(c.text).Length());
+  }
+}

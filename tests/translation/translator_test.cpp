@@ -1,0 +1,454 @@
+#include "translation/translator.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "base/app_values.h"
+#include "platform/os/ui_hooks.h"
+#include "translation/keyword_filter.h"
+
+namespace {
+
+// A segment as a JSON reply carries it: quotes, backslashes and control
+// characters escaped, everything outside ASCII as \uXXXX.
+CWString JsonEscaped(const CWString& s) {
+  CWString out;
+  for (int i = 0; i < s.Length(); ++i) {
+    char16_t c = s[i];
+    switch (c) {
+      case u'"': out += u"\\\""; break;
+      case u'\\': out += u"\\\\"; break;
+      case u'\n': out += u"\\n"; break;
+      case u'\r': out += u"\\r"; break;
+      case u'\t': out += u"\\t"; break;
+      default:
+        if (c < 0x20 || c > 0x7E) {
+          static const char16_t hex[] = u"0123456789abcdef";
+          out += u"\\u";
+          for (int k = 3; k >= 0; --k) out += hex[(c >> (4 * k)) & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
+}
+
+struct Call {
+  CWString batch, sourceCode, targetCode;
+  int engine;
+};
+
+// Records every batch and answers with `reply(line)` per line of the batch.
+struct FakeEngine {
+  std::mutex mutex;
+  std::vector<Call> calls;
+  std::function<CWString(const CWString&)> reply = [](const CWString& l) { return l; };
+  // Optional: replace the whole answer.
+  std::function<void(const CWString& batch, CWString& result, rg_WenBenShuZuLei& s,
+                     rg_WenBenShuZuLei& t)>
+      custom;
+
+  void Attach(rg_CorvaneFanYiLei& tr) {
+    tr.SetEngineSeam([this](rg_CorvaneFanYiLei&, int32_t engine, CWString& result,
+                            const CWString& batch, const CWString& src, const CWString& tgt,
+                            rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
+      {
+        std::lock_guard<std::mutex> g(mutex);
+        calls.push_back({batch, src, tgt, engine});
+      }
+      if (custom) {
+        custom(batch, result, s, t);
+        return;
+      }
+      for (const CWString& line : SplitText(batch, u"\r\n")) {
+        s.Add(JsonEscaped(line));
+        t.Add(JsonEscaped(reply(line)));
+      }
+    });
+  }
+};
+
+CWString Wrap(const CWString& l) { return u"【" + l + u"】"; }
+
+class TranslatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAppValues();
+    g_KeywordFilter.WordList.Clear();
+    TranslationSettings.engineIndex = 3;  // no price, no credentials
+    engine.Attach(tr);
+  }
+  void TearDown() override {
+    ResetAppValues();
+    g_KeywordFilter.WordList.Clear();
+    ResetUiHooks();
+  }
+  CWString Run(const CWString& doc) {
+    CWString text = doc;
+    tr.Translate(text, count, fee, -1);
+    return text;
+  }
+
+  rg_CorvaneFanYiLei tr;
+  FakeEngine engine;
+  int32_t count = -1;
+  double fee = -1;
+};
+
+}  // namespace
+
+TEST_F(TranslatorTest, PlainTextKeepsLayoutAndSendsEachTextOnce) {
+  engine.reply = Wrap;
+  CWString doc = u"  Hello.\r\n\r\nWorld\r\nHello.\r\n\r\nHello.\r\n";
+  CWString out = Run(doc);
+  EXPECT_EQ(out, u"  【Hello.】\r\n\r\n【World】\r\n【Hello.】\r\n\r\n【Hello.】\r\n");
+  ASSERT_EQ(engine.calls.size(), 1u);
+  // Body lines go out from the end of the document to its start.
+  EXPECT_EQ(engine.calls[0].batch, u"Hello.\r\nWorld");
+  EXPECT_EQ(count, CWString(u"Hello.\r\nWorld").Length());
+}
+
+TEST_F(TranslatorTest, MarkupScriptsStylesObjectsAndCommentsAreNeverSent) {
+  engine.reply = Wrap;
+  CWString doc =
+      u"<html><head><title>T</title><style>p{color:red}</style>"
+      u"<script>if(a<b){x='text'}</script></head><body><!-- note -->"
+      u"<p class=\"c\">One <b>two</b></p><object data=\"o\">obj text</object></body></html>";
+  CWString out = Run(doc);
+  EXPECT_EQ(out,
+            u"<html><head><title>【T】</title><style>p{color:red}</style>"
+            u"<script>if(a<b){x='text'}</script></head><body><!-- note -->"
+            u"<p class=\"c\">【One】 <b>【two】</b></p><object data=\"o\">obj text</object></body>"
+            u"</html>");
+  for (const Call& c : engine.calls) {
+    EXPECT_FALSE(c.batch.Contains(u"color"));
+    EXPECT_FALSE(c.batch.Contains(u"obj text"));
+    EXPECT_FALSE(c.batch.Contains(u"<"));
+  }
+}
+
+TEST_F(TranslatorTest, NbspBecomesIdeographicSpaceEverywhere) {
+  engine.reply = Wrap;
+  CWString out = Run(u"<p title=\"a&nbsp;b\">x&nbsp;y</p>\r\n&nbsp;\r\n");
+  EXPECT_EQ(out, u"<p title=\"【a\u3000b】\">【x\u3000y】</p>\r\n\u3000\r\n");
+  ASSERT_EQ(engine.calls.size(), 1u);
+  EXPECT_EQ(engine.calls[0].batch, u"a\u3000b\r\nx\u3000y");
+}
+
+TEST_F(TranslatorTest, AltAndTitleValuesAreTranslated) {
+  engine.reply = Wrap;
+  CWString out = Run(
+      u"<img ALT=\"Cat\" Title=\"A cat\"><img alt=\"\" title='single'><a title=unquoted>Go</a>");
+  EXPECT_EQ(out,
+            u"<img ALT=\"【Cat】\" Title=\"【A cat】\"><img alt=\"\" title='single'>"
+            u"<a title=unquoted>【Go】</a>");
+  ASSERT_EQ(engine.calls.size(), 1u);
+  // alt values first, then title values, then the body from its end.
+  EXPECT_EQ(engine.calls[0].batch, u"Cat\r\nA cat\r\nGo");
+}
+
+TEST_F(TranslatorTest, LongAttributeValueIsCutAndJoined) {
+  engine.reply = [](const CWString& l) { return CWString(u"#"); };
+  CWString value = CWString(1500, u'a') + u"。" + CWString(1000, u'b');
+  CWString out = Run(u"<img alt=\"" + value + u"\">");
+  EXPECT_EQ(out, u"<img alt=\"##\">");
+}
+
+TEST_F(TranslatorTest, TranslationsAreEscapedInTheBodyUnlessAskedAndAlwaysInAttributes) {
+  engine.reply = [](const CWString&) { return CWString(u"say \"hi\" <b> & more"); };
+  CWString doc = u"<img title=\"Same\"><p>Same</p>";
+  CWString escaped = u"say &quot;hi&quot; &lt;b&gt; & more";
+  EXPECT_EQ(Run(doc), u"<img title=\"" + escaped + u"\"><p>" + escaped + u"</p>");
+  TranslationSettings.noHtmlEscape = 1;
+  EXPECT_EQ(Run(doc), u"<img title=\"" + escaped + u"\"><p>say \"hi\" <b> & more</p>");
+}
+
+TEST_F(TranslatorTest, KeptKeywordsStayInPlaceAndAreNotSent) {
+  engine.reply = Wrap;
+  g_KeywordFilter.WordList.Add(u"Lumitra");
+  CWString out = Run(u"Lumitra is fine\r\nUse Lumitra daily");
+  EXPECT_EQ(out, u"Lumitra 【is fine】\r\n【Use】 Lumitra 【daily】");
+  for (const Call& c : engine.calls) EXPECT_FALSE(c.batch.Contains(u"Lumitra"));
+}
+
+TEST_F(TranslatorTest, BatchSizesAndProgressPercents) {
+  struct Received {
+    std::vector<int> percents;
+    std::vector<int> lengths;
+    std::vector<int> rows;
+  };
+  struct Owner : CBaseObject {
+    Received got;
+  } owner;
+  CObjectPointer receiver(&owner);
+  SetTranslationProgressHandler([](CBaseObject* r, CBaseObject*, intptr_t, int32_t percent,
+                                   const CWString& batch, const CWString&, const CWString&,
+                                   int32_t row) {
+    auto& got = static_cast<Owner*>(r)->got;
+    got.percents.push_back(percent);
+    got.lengths.push_back(batch.Length());
+    got.rows.push_back(row);
+  });
+  tr.BindProgressEvent(receiver);
+  CWString doc;
+  for (int i = 0; i < 45; ++i) {
+    CWString line = CWString::FromInt(100 + i) + CWString(95, u'x');  // 98 characters
+    doc += line + u"\r\n";
+  }
+  CWString text = doc;
+  tr.Translate(text, count, fee, 7);
+  EXPECT_EQ(text, doc);
+  EXPECT_EQ(owner.got.percents, (std::vector<int>{44, 88, 100}));
+  EXPECT_EQ(owner.got.lengths, (std::vector<int>{1998, 1998, 498}));
+  EXPECT_EQ(owner.got.rows, (std::vector<int>{7, 7, 7}));
+  EXPECT_EQ(count, 1998 + 1998 + 498);
+  SetTranslationProgressHandler(nullptr);
+}
+
+TEST_F(TranslatorTest, FeeIsRoundedToThreeDecimals) {
+  TranslationSettings.engineIndex = 1;  // 0.000049 per character
+  CWString doc;
+  for (int i = 0; i < 20; ++i) doc += CWString::FromInt(100 + i) + CWString(95, u'y') + u"\n";
+  Run(doc);
+  EXPECT_EQ(count, 1998);
+  EXPECT_DOUBLE_EQ(fee, 0.098);  // 0.097902
+}
+
+TEST_F(TranslatorTest, BingBatchesAreSmallAndFree) {
+  TranslationSettings.engineIndex = 4;
+  g_SourceLanguageName = u"";
+  CWString doc;
+  for (int i = 0; i < 12; ++i) doc += CWString::FromInt(10 + i) + CWString(98, u'z') + u"\n";
+  Run(doc);
+  ASSERT_GE(engine.calls.size(), 3u);
+  for (const Call& c : engine.calls) {
+    EXPECT_LE(c.batch.Length(), 500);
+    EXPECT_EQ(c.engine, 4);
+    EXPECT_EQ(c.sourceCode, u"");
+  }
+  EXPECT_EQ(fee, 0);
+}
+
+TEST_F(TranslatorTest, StopDuringTheSecondBatchFailsTheWholeTranslation) {
+  CWString doc;
+  for (int i = 0; i < 45; ++i) doc += CWString::FromInt(100 + i) + CWString(95, u'x') + u"\n";
+  int calls = 0;
+  engine.custom = [&](const CWString& batch, CWString& result, rg_WenBenShuZuLei& s,
+                      rg_WenBenShuZuLei& t) {
+    // A client that sees the stop while it retries gives up without segments.
+    if (++calls == 2) {
+      g_EngineStopRequested = 1;
+      result = u"翻译失败：手动停止";
+      return;
+    }
+    for (const CWString& line : SplitText(batch, u"\r\n")) {
+      s.Add(line);
+      t.Add(line);
+    }
+  };
+  EXPECT_EQ(Run(doc), u"翻译失败：手动停止");
+  EXPECT_EQ(count, 1998);  // batch 1 only
+  EXPECT_EQ(calls, 2);
+  // The stop request stays set for the rest of the run.
+  EXPECT_EQ(g_EngineStopRequested.load(), 1);
+  EXPECT_EQ(Run(u"more"), u"翻译失败：手动停止");
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(TranslatorTest, FailedBatchPutsBackTheSourceAsItStood) {
+  CWString doc;
+  for (int i = 0; i < 20; ++i) doc += CWString::FromInt(100 + i) + CWString(95, u'x') + u"\n";
+  doc += u"&lt;script&gt; &amp; more\n";
+  int calls = 0;
+  engine.custom = [&](const CWString& batch, CWString& result, rg_WenBenShuZuLei& s,
+                      rg_WenBenShuZuLei& t) {
+    ++calls;
+    if (batch.Contains(u"<script>")) {
+      result = u"翻译失败：网络错误";
+      return;
+    }
+    for (const CWString& line : SplitText(batch, u"\r\n")) {
+      s.Add(line);
+      t.Add(u"T" + line);
+    }
+  };
+  CWString out = Run(doc);
+  EXPECT_FALSE(IsTranslationFailure(out));
+  EXPECT_TRUE(out.EndsWith(u"\n&lt;script&gt; &amp; more\n")) << out;
+  EXPECT_TRUE(out.StartsWith(u"T100")) << out;
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(TranslatorTest, FailureTexts) {
+  struct Case {
+    const char* what;
+    std::function<void(const CWString&, CWString&, rg_WenBenShuZuLei&, rg_WenBenShuZuLei&)> fn;
+    const char16_t* expect;
+  } cases[] = {
+      {"empty reply", [](auto&, CWString& r, auto&, auto&) { r = u""; }, u"翻译失败：结果为空"},
+      {"bare prefix", [](auto&, CWString& r, auto&, auto&) { r = u"翻译失败："; },
+       u"翻译失败：结果为空"},
+      {"client text", [](auto&, CWString& r, auto&, auto&) { r = u"翻译失败：54001"; },
+       u"翻译失败：54001"},
+      {"miscount",
+       [](auto&, CWString&, rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
+         s.Add(u"a");
+         s.Add(u"b");
+         t.Add(u"x");
+       },
+       u"翻译失败：翻译前后语句数不对等。2,1"},
+  };
+  for (const auto& c : cases) {
+    engine.custom = c.fn;
+    EXPECT_EQ(Run(u"one\ntwo"), c.expect) << c.what;
+    EXPECT_EQ(count, 0) << c.what;
+  }
+}
+
+TEST_F(TranslatorTest, EngineIndexOutsideTheRangeSendsNothing) {
+  TranslationSettings.engineIndex = 9;
+  EXPECT_EQ(Run(u"text"), u"翻译失败：结果为空");
+  EXPECT_TRUE(engine.calls.empty());
+}
+
+TEST_F(TranslatorTest, BackTranslationRunsTheReversePass) {
+  g_SourceLanguageName = u"";
+  g_TargetLanguageName = u"英语";
+  TranslationSettings.backTranslate = 1;
+  TranslationSettings.engineIndex = 1;
+  engine.reply = Wrap;
+  CWString out = Run(u"text");
+  EXPECT_EQ(out, u"【【text】】");
+  ASSERT_EQ(engine.calls.size(), 2u);
+  EXPECT_EQ(engine.calls[0].sourceCode, u"");
+  EXPECT_EQ(engine.calls[1].targetCode, u"");  // pass 2 translates into "自动"
+  EXPECT_EQ(engine.calls[1].sourceCode, engine.calls[0].targetCode);
+  EXPECT_EQ(count, CWString(u"text").Length() + CWString(u"【text】").Length());
+}
+
+TEST_F(TranslatorTest, DocumentsWithoutTextComeBackUnchanged) {
+  g_KeywordFilter.WordList.Add(u"KEEP");
+  for (const char16_t* doc : {u"", u"<p> </p>\r\n<br>", u"KEEP\r\n&nbsp;", u"<img alt=\"  \">"}) {
+    CWString expect = doc;
+    expect.Replace(u"&nbsp;", u"\u3000");
+    EXPECT_EQ(Run(doc), expect);
+    EXPECT_EQ(count, 0);
+  }
+  EXPECT_TRUE(engine.calls.empty());
+}
+
+TEST_F(TranslatorTest, PlaceholderShapedTextSurvives) {
+  engine.reply = Wrap;
+  CWString out = Run(u"<p title=\"x\">[#0#] and [#1#]</p>");
+  EXPECT_EQ(out, u"<p title=\"【x】\">【[#0#] and [#1#]】</p>");
+}
+
+TEST_F(TranslatorTest, LineBreaksFromReferencesBecomeBlanks) {
+  engine.reply = Wrap;
+  CWString out = Run(u"a&#10;b\r\nc");
+  ASSERT_EQ(engine.calls.size(), 1u);
+  EXPECT_EQ(engine.calls[0].batch, u"c\r\na b");
+  EXPECT_EQ(out, u"【a b】\r\n【c】");
+}
+
+TEST_F(TranslatorTest, EchoedSegmentsThatDifferArePlacedByPosition) {
+  // The engine echoes the sources with their blanks normalised.
+  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s,
+                     rg_WenBenShuZuLei& t) {
+    for (const CWString& line : SplitText(batch, u"\r\n")) {
+      CWString echoed = line;
+      echoed.Replace(u"  ", u" ");
+      s.Add(JsonEscaped(echoed));
+      t.Add(JsonEscaped(Wrap(line)));
+    }
+  };
+  CWString out = Run(u"a  b\r\nback\\slash");
+  EXPECT_EQ(out, u"【a  b】\r\n【back\\slash】");
+}
+
+TEST_F(TranslatorTest, UnmatchedSegmentGoesThroughTheMessageBoxHook) {
+  std::vector<CWString> shown;
+  UiHooks hooks;
+  hooks.messageBox = [&](const CWString& text, const CWString& caption, uint32_t) {
+    shown.push_back(caption + text);
+    return 1;
+  };
+  SetUiHooks(hooks);
+  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s,
+                     rg_WenBenShuZuLei& t) {
+    s.Add(u"a");
+    s.Add(u"stranger");
+    s.Add(u"b");
+    t.Add(u"A");
+    t.Add(u"S");
+    t.Add(u"B");
+  };
+  CWString out = Run(u"a\nb");
+  EXPECT_EQ(out, u"A\nB");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], u"信息:stranger");
+}
+
+TEST_F(TranslatorTest, PauseIsCutShortByAStop) {
+  TranslationSettings.intervalSeconds = 1e9;  // clamped to an hour
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    g_EngineStopRequested = 1;
+  });
+  CWString out = Run(u"a");
+  stopper.join();
+  EXPECT_EQ(out, u"翻译失败：手动停止");
+}
+
+TEST_F(TranslatorTest, IdentityEngineKeepsRealPagesIntact) {
+  namespace fs = std::filesystem;
+  int pages = 0;
+  for (const auto& entry : fs::directory_iterator(LUMITRA_TEST_DATA)) {
+    if (entry.path().extension() != ".html") continue;
+    std::ifstream f(entry.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    CWString doc = CWString::FromUtf8(ss.str());
+    TranslationSettings.noHtmlEscape = 1;
+    CWString out = Run(doc);
+    // The pages hold no character references in their text, so an identity
+    // engine gives every character back.
+    EXPECT_EQ(out.ToUtf8(), ss.str()) << entry.path();
+    ++pages;
+  }
+  EXPECT_GE(pages, 2);
+}
+
+TEST(TranslatorThreadsTest, TwoThreadsShareOneObject) {
+  ResetAppValues();
+  rg_CorvaneFanYiLei tr;
+  FakeEngine engine;
+  engine.reply = Wrap;
+  engine.Attach(tr);
+  std::atomic<int> good{0};
+  auto work = [&](int id) {
+    for (int k = 0; k < 20; ++k) {
+      CWString doc = u"<p>thread " + CWString::FromInt(id) + u" doc " + CWString::FromInt(k) +
+                     u"</p>\r\n<p>shared line</p>";
+      int32_t count = 0;
+      double fee = 0;
+      tr.Translate(doc, count, fee, id);
+      if (doc == u"<p>【thread " + CWString::FromInt(id) + u" doc " + CWString::FromInt(k) +
+                     u"】</p>\r\n<p>【shared line】</p>")
+        ++good;
+    }
+  };
+  std::thread a(work, 1), b(work, 2);
+  a.join();
+  b.join();
+  EXPECT_EQ(good.load(), 40);
+}

@@ -1,0 +1,202 @@
+#include "text/text_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string NativePath(const CWString& path) { return path.ToUtf8(); }
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return fd_; }
+  bool Close() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// The file a write lands in: a symbolic link is written through, not replaced.
+std::string ResolveTarget(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char buf[PATH_MAX];
+    if (realpath(path.c_str(), buf)) return buf;
+  }
+  return path;
+}
+
+std::string TemporaryName(const std::string& dir, const std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  unsigned salt = static_cast<unsigned>(std::random_device{}());
+  return dir + "/." + name + ".tmp-" + std::to_string(getpid()) + "-" +
+         std::to_string(counter.fetch_add(1)) + "-" + std::to_string(salt);
+}
+
+}  // namespace
+
+CByteBuffer ReadFileContents(const CWString& path, FileReadStatus* status) {
+  auto report = [status](FileReadStatus s) {
+    if (status) *status = s;
+  };
+  CByteBuffer out;
+  if (path.IsEmpty()) {
+    report(FileReadStatus::kMissing);
+    return out;
+  }
+  FileDescriptor fd(open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) {
+    report(errno == ENOENT || errno == ENOTDIR ? FileReadStatus::kMissing
+                                               : FileReadStatus::kUnreadable);
+    return out;
+  }
+  struct stat st;
+  if (fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    report(FileReadStatus::kUnreadable);
+    return out;
+  }
+  std::string data;
+  if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = read(fd.Get(), chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      report(FileReadStatus::kUnreadable);
+      return out;
+    }
+    if (n == 0) break;
+    data.append(chunk, static_cast<size_t>(n));
+  }
+  report(FileReadStatus::kOk);
+  return CByteBuffer(std::string_view(data));
+}
+
+bool WriteFileAtomically(const CWString& path, std::string_view bytes, int mode) {
+  if (path.IsEmpty()) return false;
+  std::string target = ResolveTarget(NativePath(path));
+  size_t slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.empty()) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);  // a failure shows when the file is opened
+
+  struct stat old;
+  bool hadOld = stat(target.c_str(), &old) == 0;
+  if (hadOld && S_ISDIR(old.st_mode)) return false;
+  mode_t createMode = mode >= 0 ? static_cast<mode_t>(mode) : 0666;
+
+  std::string tmp;
+  int raw = -1;
+  for (int attempt = 0; attempt < 8 && raw < 0; ++attempt) {
+    tmp = TemporaryName(dir == "/" ? "" : dir, name);
+    raw = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+    if (raw < 0 && errno != EEXIST) break;
+  }
+  if (raw < 0) return false;
+  FileDescriptor fd(raw);
+  bool ok = WriteAll(fd.Get(), bytes);
+  if (ok && hadOld && mode < 0) ok = fchmod(fd.Get(), old.st_mode & 07777) == 0;
+  if (ok && mode >= 0) ok = fchmod(fd.Get(), static_cast<mode_t>(mode)) == 0;
+  ok = ok && fsync(fd.Get()) == 0;
+  ok = fd.Close() && ok;
+  ok = ok && rename(tmp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    unlink(tmp.c_str());
+    return false;
+  }
+  // Make the rename itself durable; the data are already on disk.
+  FileDescriptor dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.Get() >= 0) fsync(dirFd.Get());
+  return true;
+}
+
+CByteBuffer DecodeFileBytes(CByteBuffer& bytes, const CWString& path, CWString& charset,
+                            bool& utf8Bom, FileReadStatus* status,
+                            CharsetConversionReport* report) {
+  if (!path.IsEmpty()) {
+    bytes = ReadFileContents(path, status);
+  } else if (status) {
+    *status = FileReadStatus::kOk;
+  }
+  std::string_view data = bytes.View();
+  int32_t skip = 0;
+  if (!charset.IsEmpty()) {
+    CWString f = charset.UpperAscii();
+    if (f == u"UTF-8" && data.substr(0, 3) == "\xEF\xBB\xBF")
+      skip = 3;
+    else if ((f == u"UTF-16" || f == u"UTF-16LE") && data.substr(0, 2) == "\xFF\xFE")
+      skip = 2;
+    else if (f == u"UTF-16BE" && data.substr(0, 2) == "\xFE\xFF")
+      skip = 2;
+  } else {
+    charset = DetectCharset(bytes, false, skip);
+  }
+  if (skip != 0 && charset.UpperAscii() == u"UTF-8") utf8Bom = true;
+  CWString to(u"UTF-16");
+  return ConvertCharset(bytes, charset, to, skip, report);
+}
+
+CWString ReadTextFile(const CWString& path, CWString& charset, bool& utf8Bom,
+                      FileReadStatus* status, CharsetConversionReport* report) {
+  CByteBuffer bytes;
+  CByteBuffer units = DecodeFileBytes(bytes, path, charset, utf8Bom, status, report);
+  if (path.IsEmpty() && status) *status = FileReadStatus::kMissing;  // no file to read
+  return CWString::FromUtf16LE(units.Data(), units.Size());
+}
+
+bool WriteCharsetFile(const CByteBuffer& utf16le, const CWString& path, CWString& charset,
+                      bool utf8Bom, CharsetConversionReport* report, int mode) {
+  CWString from(u"UTF-16");
+  CharsetConversionReport local;
+  CByteBuffer data = ConvertCharset(utf16le, from, charset, 0, &local);
+  if (report) {
+    report->unrepresentable = report->unrepresentable || local.unrepresentable;
+    report->malformed = report->malformed || local.malformed;
+    report->unknownCharset = report->unknownCharset || local.unknownCharset;
+  }
+  // An unknown charset would write an empty file over the old one.
+  if (local.unknownCharset || path.IsEmpty()) return false;
+  CByteBuffer out = CharsetBom(charset, utf8Bom);
+  out.Append(data.Data(), data.Size());
+  return WriteFileAtomically(path, out.View(), mode);
+}
+
+bool WriteTextFile(const CWString& text, const CWString& path, CWString& charset, bool utf8Bom,
+                   CharsetConversionReport* report, int mode) {
+  return WriteCharsetFile(CByteBuffer(std::string_view(text.ToUtf16LE())), path, charset, utf8Bom,
+                          report, mode);
+}

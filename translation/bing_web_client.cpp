@@ -1,0 +1,166 @@
+// The Bing Translator web client: reads IG, key and token out of the
+// translator page, keeps them in the caller's texts for later batches and
+// posts the text to the page's own translation endpoint.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+#include "base/app_values.h"
+#include "base/boxed_int.h"
+#include "base/random.h"
+#include "services/json_document.h"
+#include "services/web_fetch.h"
+#include "text/file_helpers.h"
+#include "text/text_helpers.h"
+#include "text/url_html_text.h"
+#include "translation/engine_hosts.h"
+#include "translation/engine_tables.h"
+#include "translation/translator.h"
+
+namespace {
+
+constexpr int kMaxAttempts = 1000;
+// Status failures end the call at the attempt that finds this many before it.
+constexpr int kMaxStatusFailures = 5;
+constexpr int64_t kRateLimitPauseMs = 5000;
+constexpr char16_t kFormContentType[] = u"application/x-www-form-urlencoded";
+
+struct BingPageValues {
+  CWString ig;
+  CWString key;
+  CWString token;
+};
+
+// The values of the translator page: IG from «IG:"…"», and from the list
+// «params_RichTranslateHelper = [key,"token",…]» the text before its first
+// comma (key) and the text between its first two double quotes (token).
+BingPageValues ReadPageValues(const CWString& page) {
+  BingPageValues v;
+  rg_ZhengShuLei at(0);
+  v.ig = TextBetween(page, u"IG:\"", u"\"", at, false, true);
+  at.value = 0;
+  const CWString params =
+      TextBetween(page, u"params_RichTranslateHelper = [", u"]", at, false, true);
+  at.value = 0;
+  v.key = TextBetween(params, CWString(), u",", at, false, true);
+  at.value = 0;
+  v.token = TextBetween(params, u"\"", u"\"", at, false, true);
+  return v;
+}
+
+// Says which page value is missing without showing the other one.
+CWString PageFailureText(const CWString& token, const CWString& key) {
+  auto shown = [](const CWString& value) {
+    return value.IsEmpty() ? CWString() : CWString(u"已获取");
+  };
+  return CWString(u"翻译失败：获取必应 token(") + shown(token) + u") 或 key(" + shown(key) +
+         u") 为空";
+}
+
+// A reply as it goes into a failure text: the token and the key never show.
+CWString WithoutSecrets(CWString text, const CWString& token, const CWString& key) {
+  for (const CWString* secret : {&token, &key}) {
+    if (!secret->IsEmpty()) text.Replace(*secret, u"***");
+  }
+  return text;
+}
+
+// The pause after a rate-limit answer; a stop request ends it early, as the
+// next attempt returns at once anyway.
+void PauseAfterRateLimit() {
+  static const std::atomic<bool> neverSet{false};
+  for (int64_t left = kRateLimitPauseMs; left > 0 && g_EngineStopRequested.load() == 0;) {
+    const int64_t step = std::min<int64_t>(left, 20);
+    WaitForFlag(neverSet, step);
+    left -= step;
+  }
+}
+
+int64_t UnixSecondsUtc() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+// ig, token and key are the caller's copies of the object's page values; the
+// pipeline publishes them back together under BingLock.
+void rg_CorvaneFanYiLei::TranslateViaBingWeb(CWString& result, const CWString& userAgent,
+                                             const CWString& cookie, CWString& ig, CWString& token,
+                                             CWString& key, const CWString& batch,
+                                             const CWString& sourceCodeIn,
+                                             const CWString& targetCode,
+                                             rg_WenBenShuZuLei& sourceSegments,
+                                             rg_WenBenShuZuLei& translationSegments) {
+  const CWString sourceCode = sourceCodeIn.IsEmpty() ? CWString(u"auto-detect") : sourceCodeIn;
+  rg_CorvaneWangYeFangWenLei web;
+  rg_CorvaneJSONLei json;
+  CWString lastFailure;
+  const CWString base = EngineBaseUrl(kEngineBing);
+  // The batch and the codes are the same at every attempt.
+  const CWString bodyStart = u"text=" + UrlEncodeUtf8(batch) + u"&fromLang=" +
+                             UrlEncodeUtf8(sourceCode) + u"&to=" + UrlEncodeUtf8(targetCode);
+
+  for (int n = 0;;) {
+    sourceSegments.Clear();
+    translationSegments.Clear();
+    if (g_EngineStopRequested.load() != 0) break;
+
+    if (token.IsEmpty()) {
+      CWString charset;
+      const CWString page =
+          web.FetchText(base + u"/translator/", nullptr, cookie, CWString(), u"-1", CWString(),
+                        userAgent, CWString(), charset, nullptr, 1);
+      // Parsed whole first, then replaced together.
+      BingPageValues values = ReadPageValues(page);
+      ig = std::move(values.ig);
+      key = std::move(values.key);
+      token = std::move(values.token);
+      if (token.IsEmpty() || key.IsEmpty()) {
+        lastFailure = PageFailureText(token, key);
+        break;
+      }
+    }
+
+    const CWString url = base + u"/ttranslatev3?isVertical=1&&IG=" + UrlEncodeUtf8(ig) +
+                         u"&IID=translator.5022." + CWString::FromInt(RandomInRange(1, 9)) +
+                         u"&_=" + CWString::FromInt(UnixSecondsUtc());
+    const CWString body =
+        bodyStart + u"&token=" + UrlEncodeUtf8(token) + u"&key=" + UrlEncodeUtf8(key);
+    CWString charset;
+    const CWString reply =
+        web.FetchText(url, &body, cookie, CWString(), u"-1", kFormContentType, userAgent,
+                      u"Accept: application/json", charset, nullptr, 2);
+    CWString parsed = reply;
+    json.Parse(parsed);
+
+    if (json.GetNode(u"[0].translations").ChildCount() > 0) {
+      const CWString translation = json.GetText(u"[0].translations[0].text");
+      sourceSegments = SplitText(batch, u"\r\n");
+      translationSegments = SplitText(translation, u"\\r\\n", true);
+      result = translation;
+      return;
+    }
+
+    const CWString captcha = json.GetText(u"ShowCaptcha");
+    if (captcha == u"true") {
+      lastFailure = u"翻译失败：必应验证码";
+    } else if (captcha == u"false") {
+      lastFailure =
+          u"翻译失败：你已超过允许的翻译次数。请稍后再试。" + WithoutSecrets(reply, token, key);
+      token.Clear();
+      PauseAfterRateLimit();
+    } else {
+      lastFailure = u"翻译失败：错误代码(" + json.GetText(u"statusCode") + u")";
+      if (n >= kMaxStatusFailures) break;
+      token.Clear();
+    }
+    if (++n >= kMaxAttempts) break;
+  }
+  sourceSegments.Clear();
+  translationSegments.Clear();
+  result = lastFailure;
+}

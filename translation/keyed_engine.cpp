@@ -1,0 +1,130 @@
+#include "translation/keyed_engine.h"
+
+#include <atomic>
+#include <chrono>
+
+#include "base/app_values.h"
+#include "base/random.h"
+#include "base/sync.h"
+#include "services/digests.h"
+#include "services/web_fetch.h"
+#include "text/url_html_text.h"
+#include "translation/engine_tables.h"
+
+namespace {
+
+constexpr char16_t kFailurePrefix[] = u"翻译失败：";
+constexpr int64_t kSaltModulus = 2147483647;
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The salt numbers: consecutive values from a random start, shared by every
+// thread through one atomic counter.
+std::atomic<int64_t>& SaltSequence() {
+  static std::atomic<int64_t> next{RandomInRange(0, kSaltModulus - 1)};
+  return next;
+}
+
+}  // namespace
+
+void KeyedForm::Add(const char16_t* key, const CWString& value) {
+  if (!body_.IsEmpty()) body_ += u'&';
+  body_ += key;
+  body_ += u'=';
+  body_ += UrlEncodeUtf8(value);
+}
+
+int64_t CurrentUnixSeconds() {
+  using namespace std::chrono;
+  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+CWString MakeKeyedSalt() {
+  const int64_t number = SaltSequence().fetch_add(1, std::memory_order_relaxed) % kSaltModulus;
+  return CWString::FromInt(CurrentUnixSeconds()) + CWString::FromInt(number);
+}
+
+CByteBuffer SignTextBytes(const CWString& signText) { return CByteBuffer(signText.ToUtf8()); }
+
+CWString WithoutLoneSurrogates(const CWString& text) {
+  CWString out = text;
+  const int n = out.Length();
+  for (int i = 0; i < n; ++i) {
+    const char16_t c = out[i];
+    if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(out[i + 1])) {
+      ++i;
+    } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+      out[i] = 0xFFFD;
+    }
+  }
+  return out;
+}
+
+int32_t KeyedErrorNumber(const CWString& fieldText) { return fieldText.ToInt(); }
+
+void RunKeyedEngine(const KeyedEngine& engine, CWString& result, const CWString& batch,
+                    const CWString& sourceCode, const CWString& targetCode,
+                    rg_WenBenShuZuLei& sourceSegments, rg_WenBenShuZuLei& translationSegments) {
+  const CWString from = sourceCode.IsEmpty() ? CWString(u"auto") : sourceCode;
+  // What the form encoder sends is what gets signed.
+  const CWString text = WithoutLoneSurrogates(batch);
+  const CWString url = engine.Url();
+  rg_CorvaneWangYeFangWenLei fetch;
+  rg_CorvaneJSONLei reply;
+  CWString lastErrorField;
+
+  for (int32_t attempt = 0; attempt < kKeyedAttempts; ++attempt) {
+    sourceSegments.Clear();
+    translationSegments.Clear();
+    lastErrorField.Clear();
+    if (g_EngineStopRequested.load() != 0) break;
+
+    KeyedCredentials credentials;
+    {
+      rg_HuChiZiDongSuoLei hold(g_HandOverLock);
+      credentials = engine.CopyCredentials();
+    }
+    const CWString salt = MakeKeyedSalt();
+    KeyedForm form;
+    engine.BuildForm(KeyedAttempt{text, from, targetCode, credentials, salt}, form);
+
+    CWString charset;
+    CWString body = fetch.FetchText(
+        url, &form.Body(), CWString(), CWString(), u"-1", u"application/x-www-form-urlencoded",
+        CWString(), u"Accept: application/json", charset, nullptr, kKeyedFetchRetries);
+    reply.Parse(body);
+    if (engine.ReadSuccess(reply, batch, result, sourceSegments, translationSegments)) return;
+
+    sourceSegments.Clear();
+    translationSegments.Clear();
+    lastErrorField = reply.GetText(engine.ErrorField());
+    if (!lastErrorField.IsEmpty()) break;
+  }
+
+  // Only the table's message follows the prefix: never a key or a sign.
+  const int32_t number = KeyedErrorNumber(lastErrorField);
+  result = CWString(kFailurePrefix);
+  if (number != 0) result += LookupErrorText(engine.EngineIndex(), number);
+}
+
+CWString SogouSign(const CWString& pid, const CWString& text, const CWString& salt,
+                   const CWString& key) {
+  return Md5Hex(SignTextBytes(pid + text + salt + key));
+}
+
+CWString BaiduSign(const CWString& appId, const CWString& text, const CWString& salt,
+                   const CWString& key) {
+  return Md5Hex(SignTextBytes(appId + text + salt + key));
+}
+
+CWString YoudaoSignInput(const CWString& text) {
+  const int length = text.Length();
+  if (length <= 20) return text;
+  return text.Left(10) + CWString::FromInt(length) + text.Right(10);
+}
+
+CWString YoudaoSign(const CWString& appKey, const CWString& text, const CWString& salt,
+                    const CWString& curtime, const CWString& secret) {
+  return Sha256Hex(SignTextBytes(appKey + YoudaoSignInput(text) + salt + curtime + secret));
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "base/wstring.h"
+
+// The non-empty lines of a text, each trimmed (TrimBlank) and cut into pieces
+// of at most `limit` characters at sentence ends, or else at commas, quotes
+// and brackets; joined by CR LF. limit <= 0 cuts nothing. prefix and suffix
+// wrap every output line.
+CWString SplitIntoSentenceLines(const CWString& text, int limit, const CWString& prefix = {},
+                                const CWString& suffix = {});
+
+// A copy of an HTML text in which every tag and every element named in
+// `elements` (comma-separated, lower case) is overwritten by `separator`
+// followed by blanks, so that every other character keeps its position.
+// includeTags "-1" turns tag blanking off; otherwise a non-empty includeTags
+// blanks only the tags named there, and excludeTags spares the tags named.
+CWString BlankHtmlMarkup(const CWString& text, const CWString& includeTags,
+                         const CWString& excludeTags, const CWString& elements,
+                         const CWString& separator);

@@ -1,0 +1,434 @@
+#include "translation/translator.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <unordered_map>
+#include <vector>
+
+#include "base/app_values.h"
+#include "platform/os/system.h"
+#include "platform/os/ui_hooks.h"
+#include "text/file_helpers.h"
+#include "text/url_html_text.h"
+#include "text/text_helpers.h"
+#include "translation/engine_tables.h"
+#include "translation/keyword_filter.h"
+#include "translation/sentence_lines.h"
+
+namespace {
+
+constexpr char16_t kFailurePrefix[] = u"翻译失败：";
+constexpr int32_t kBatchLimits[] = {2000, 2000, 2000, 2000, 500};
+constexpr double kPrices[] = {0.00004, 0.000049, 0.000048, 0, 0};
+
+std::atomic<TranslationProgressEvent::Handler> g_progressHandler{nullptr};
+
+int32_t ClampEngine(int32_t i) { return std::clamp(i, 0, 4); }
+
+// A text as it goes into the distinct list: references decoded, a line break
+// that decoding produced turned into a blank (a batch holds one text per
+// line), then trimmed.
+CWString CleanText(const CWString& raw) {
+  // Only a "&" can begin a reference.
+  if (raw.FindChar(u'&') < 0) return TrimBlank(raw, 0);
+  CWString d = DecodeCharEscapes(raw, 1);
+  for (int i = 0; i < d.Length(); ++i) {
+    if (d[i] == u'\r' || d[i] == u'\n') d[i] = u' ';
+  }
+  return TrimBlank(d, 0);
+}
+
+// Appends the text with the double quote, "<" and ">" written as references.
+void AppendHtmlEscaped(CWString& out, const CWString& s) {
+  for (char16_t c : s.Str()) {
+    switch (c) {
+      case u'"': out += u"&quot;"; break;
+      case u'<': out += u"&lt;"; break;
+      case u'>': out += u"&gt;"; break;
+      default: out += c;
+    }
+  }
+}
+
+// One place in the document that gets a translation: a body line, or the
+// value of an "alt" or "title" attribute (which may hold several texts).
+struct Place {
+  int start;
+  int length;
+  // A body line has one text; an attribute value the texts
+  // numbers[first, first + count) of its pass.
+  int first;
+  int count;
+  bool attribute;
+};
+
+class DistinctTexts {
+ public:
+  explicit DistinctTexts(size_t expected) { numbers_.reserve(expected); }
+  int NumberOf(const CWString& text) {
+    auto [it, added] = numbers_.try_emplace(text.Str(), static_cast<int>(texts_.size()));
+    if (added) texts_.push_back(text);
+    return it->second;
+  }
+  // The number of a text, or -1.
+  int Find(const CWString& text) const {
+    auto it = numbers_.find(text.Str());
+    return it == numbers_.end() ? -1 : it->second;
+  }
+  const std::vector<CWString>& Texts() const { return texts_; }
+
+ private:
+  std::unordered_map<std::u16string, int> numbers_;
+  std::vector<CWString> texts_;
+};
+
+// Mode 0 escapes begin with a backslash or a percent sign.
+CWString DecodeEscapes(const CWString& s) {
+  for (char16_t c : s.Str()) {
+    if (c == u'\\' || c == u'%') return DecodeCharEscapes(s, 0);
+  }
+  return s;
+}
+
+// The pause after a batch; ends early on a stop request.
+void PauseAfterBatch(double seconds) {
+  if (!(seconds > 0)) return;
+  seconds = std::min(seconds, 3600.0);
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+  while (g_EngineStopRequested.load() == 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0) break;
+    static const std::atomic<bool> neverSet{false};
+    WaitForFlag(neverSet, std::min<int64_t>(left, 20));
+  }
+}
+
+}  // namespace
+
+void SetTranslationProgressHandler(TranslationProgressEvent::Handler handler) {
+  g_progressHandler = handler;
+}
+
+TranslationProgressEvent::Handler TranslationProgressHandler() { return g_progressHandler.load(); }
+
+bool IsTranslationFailure(const CWString& text) { return text.StartsWith(kFailurePrefix); }
+
+int32_t EngineBatchLimit(int32_t engineIndex) { return kBatchLimits[ClampEngine(engineIndex)]; }
+double EnginePricePerChar(int32_t engineIndex) { return kPrices[ClampEngine(engineIndex)]; }
+
+rg_CorvaneFanYiLei::rg_CorvaneFanYiLei(const rg_CorvaneFanYiLei& o) : CObjectOf(o) {
+  CopyFieldsFrom(o);
+}
+
+rg_CorvaneFanYiLei& rg_CorvaneFanYiLei::operator=(const rg_CorvaneFanYiLei& o) {
+  if (this != &o) CopyFieldsFrom(o);
+  return *this;
+}
+
+void rg_CorvaneFanYiLei::BindProgressEvent(const CObjectPointer& receiver) {
+  ProgressEvent.Set(TranslationProgressHandler(), receiver, 0);
+}
+
+void rg_CorvaneFanYiLei::CallEngine(int32_t engineIndex, CWString& result, const CWString& batch,
+                                    const CWString& sourceCode, const CWString& targetCode,
+                                    rg_WenBenShuZuLei& sourceSegments,
+                                    rg_WenBenShuZuLei& translationSegments) {
+  sourceSegments.Clear();
+  translationSegments.Clear();
+  if (engineSeam_) {
+    engineSeam_(*this, engineIndex, result, batch, sourceCode, targetCode, sourceSegments,
+                translationSegments);
+    return;
+  }
+  switch (engineIndex) {
+    case 0:
+      TranslateViaSogou(result, batch, sourceCode, targetCode, sourceSegments,
+                        translationSegments);
+      break;
+    case 1:
+      TranslateViaBaidu(result, batch, sourceCode, targetCode, sourceSegments,
+                        translationSegments);
+      break;
+    case 2:
+      TranslateViaYoudao(result, batch, sourceCode, targetCode, sourceSegments,
+                         translationSegments);
+      break;
+    case 3:
+      TranslateViaGoogleWeb(result, batch, sourceCode, targetCode, sourceSegments,
+                            translationSegments);
+      break;
+    case 4: {
+      // The Bing page values are shared by every worker: work on copies and
+      // publish them together.
+      CWString userAgent, cookie, ig, token, key;
+      {
+        rg_HuChiZiDongSuoLei g(BingLock);
+        userAgent = BingUserAgent;
+        cookie = BingCookie;
+        ig = BingIG;
+        token = BingToken;
+        key = BingKey;
+      }
+      TranslateViaBingWeb(result, userAgent, cookie, ig, token, key, batch, sourceCode,
+                          targetCode, sourceSegments, translationSegments);
+      rg_HuChiZiDongSuoLei g(BingLock);
+      BingIG = ig;
+      BingToken = token;
+      BingKey = key;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void rg_CorvaneFanYiLei::Translate(CWString& text, int32_t& charCount, double& fee, int32_t row) {
+  int32_t engineIndex, backTranslate, noHtmlEscape;
+  double pause;
+  CWString sourceName, targetName;
+  {
+    rg_HuChiZiDongSuoLei g(g_HandOverLock);
+    engineIndex = TranslationSettings.engineIndex;
+    pause = TranslationSettings.intervalSeconds;
+    backTranslate = TranslationSettings.backTranslate;
+    noHtmlEscape = TranslationSettings.noHtmlEscape;
+    sourceName = g_SourceLanguageName;
+    targetName = g_TargetLanguageName;
+  }
+  int32_t count = 0;
+  double cost = 0;
+  CWString result = TranslateDocument(text, sourceName, targetName, engineIndex, false,
+                                      noHtmlEscape != 0, count, cost, row, pause);
+  int32_t totalCount = count;
+  double totalFee = cost;
+  if (!IsTranslationFailure(result) && backTranslate != 0 && g_EngineStopRequested.load() == 0) {
+    result = TranslateDocument(result, sourceName, targetName, engineIndex, true,
+                               noHtmlEscape != 0, count, cost, row, pause);
+    totalCount += count;
+    totalFee += cost;
+  } else if (g_EngineStopRequested.load() != 0 && !IsTranslationFailure(result)) {
+    result = u"翻译失败：手动停止";
+  }
+  text = result;
+  charCount = totalCount;
+  fee = totalFee;
+}
+
+CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWString& sourceName,
+                                               CWString& targetName, int32_t engineIndex,
+                                               bool swapLanguages, bool noHtmlEscape,
+                                               int32_t& charCount, double& fee, int32_t row,
+                                               double pauseSeconds) {
+  charCount = 0;
+  fee = 0;
+  EnsureEngineTables(engineIndex);
+  // The stop request is read here, never cleared: the end of a run clears it,
+  // and clearing it here would wipe another worker's stop.
+  if (swapLanguages) std::swap(sourceName, targetName);
+  if (sourceName.IsEmpty()) sourceName = u"自动";
+  const int32_t limit = EngineBatchLimit(engineIndex);
+  const double price = EnginePricePerChar(engineIndex);
+
+  CWString work = document;
+  work.Replace(u"&nbsp;", u"\u3000");
+
+  DistinctTexts distinct(static_cast<size_t>(work.Length() / 64) + 16);
+  std::vector<Place> attributePlaces;
+  std::vector<int> attributeNumbers;
+
+  // Double-quoted "alt" and "title" values. Each value becomes its own place;
+  // the document text itself is not touched until the end.
+  for (const char16_t* name : {u"alt=\"", u"title=\""}) {
+    const CWString pattern(name);
+    int from = 0;
+    std::vector<Place> found;
+    for (;;) {
+      int m = work.Find(pattern, from, true);
+      if (m < 0) break;
+      int valueStart = m + pattern.Length();
+      int valueEnd = work.FindChar(u'"', valueStart);
+      if (valueEnd < 0) {
+        from = valueStart + 1;
+        continue;
+      }
+      Place place{valueStart, valueEnd - valueStart, static_cast<int>(attributeNumbers.size()), 0,
+                  true};
+      CWString value = work.Mid(valueStart, valueEnd - valueStart);
+      for (const CWString& piece :
+           SplitText(SplitIntoSentenceLines(value, limit), u"\r\n", true, true)) {
+        CWString text = CleanText(piece);
+        if (text.IsEmpty()) continue;
+        attributeNumbers.push_back(distinct.NumberOf(text));
+        ++place.count;
+      }
+      if (place.count > 0) found.push_back(place);
+      from = valueEnd;
+    }
+    std::vector<Place> merged;
+    merged.reserve(attributePlaces.size() + found.size());
+    std::merge(attributePlaces.begin(), attributePlaces.end(), found.begin(), found.end(),
+               std::back_inserter(merged),
+               [](const Place& a, const Place& b) { return a.start < b.start; });
+    attributePlaces = std::move(merged);
+  }
+
+  // Masking: tags, scripts, styles, objects and kept keywords drop out of the
+  // lines, every other character keeps its position.
+  CWString masked = BlankHtmlMarkup(work, CWString(), CWString(), u"script,style,object", u"\r\n");
+  {
+    rg_HuChiZiDongSuoLei g(g_HandOverLock);
+    if (!g_KeywordFilter.WordList.IsEmpty()) masked = g_KeywordFilter.ReplaceWords(masked, u"\n");
+  }
+
+  // Body lines, walked from the end so that each is found before the one
+  // after it was replaced.
+  std::vector<Place> bodyPlaces;
+  {
+    // The lines: the cut masked text split at every CR and LF, each trimmed
+    // of codes 0-32, empty ones dropped; kept as ranges of `cut`.
+    const CWString cut = SplitIntoSentenceLines(masked, limit);
+    const std::u16string& c = cut.Str();
+    std::vector<std::pair<int, int>> lines;
+    for (size_t i = 0, n = c.size(); i <= n;) {
+      size_t e = i;
+      while (e < n && c[e] != u'\r' && c[e] != u'\n') ++e;
+      size_t b = i, f = e;
+      while (b < f && IsAsciiBlank(c[b])) ++b;
+      while (f > b && IsAsciiBlank(c[f - 1])) --f;
+      if (f > b) lines.emplace_back(static_cast<int>(b), static_cast<int>(f - b));
+      i = e + 1;
+    }
+    int end = work.Length();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+      CWString line = cut.Mid(it->first, it->second);
+      CWString text = CleanText(line);
+      if (text.IsEmpty()) continue;
+      int number = distinct.NumberOf(text);
+      int at = masked.Find(line, end, false, true);
+      if (at < 0) return CWString(u"翻译失败：提取内容异常=") + line;
+      bodyPlaces.push_back({at, line.Length(), number, 1, false});
+      end = at;
+    }
+    std::reverse(bodyPlaces.begin(), bodyPlaces.end());
+  }
+
+  const std::vector<CWString>& texts = distinct.Texts();
+  const int n = static_cast<int>(texts.size());
+  // Nothing to translate: the document comes back as it is.
+  if (n == 0) return work;
+
+  std::vector<CWString> translations(static_cast<size_t>(n));
+  std::vector<char> translated(static_cast<size_t>(n), 0);
+  bool anySucceeded = false;
+  CWString lastFailure;
+  CWString batch;
+  batch.Reserve(limit + 2);
+  std::vector<int> batchNumbers;
+  for (int i = 0; i < n; ++i) {
+    if (g_EngineStopRequested.load() != 0) return CWString(u"翻译失败：手动停止");
+    if (!batch.IsEmpty()) batch += u"\r\n";
+    batch += texts[static_cast<size_t>(i)];
+    batchNumbers.push_back(i);
+    if (i + 1 < n && batch.Length() + 2 + texts[static_cast<size_t>(i) + 1].Length() <= limit)
+      continue;
+
+    int32_t percent = static_cast<int32_t>(static_cast<double>(i + 1) / n * 100);
+    ProgressEvent.Fire(this, percent, batch, sourceName, targetName, row);
+    CWString targetCode = LookupLanguageCode(targetName, engineIndex);
+    CWString sourceCode = LookupLanguageCode(sourceName, engineIndex);
+    CWString result;
+    rg_WenBenShuZuLei sources, translationsOut;
+    if (engineIndex >= 0 && engineIndex <= 4)
+      CallEngine(engineIndex, result, batch, sourceCode, targetCode, sources, translationsOut);
+    PauseAfterBatch(pauseSeconds);
+
+    const int s = sources.GetCount(), t = translationsOut.GetCount();
+    if (s > 0 && s == t) {
+      charCount += batch.Length();
+      fee = RoundToDecimals(charCount * price, 3);
+      anySucceeded = true;
+      const bool byPosition = s == static_cast<int>(batchNumbers.size());
+      for (int j = 0; j < s; ++j) {
+        CWString source = DecodeEscapes(sources[j]);
+        // A text takes one translation; an echo of a text already done
+        // matches nothing.
+        int number = distinct.Find(source);
+        if (number >= 0 && translated[static_cast<size_t>(number)]) number = -1;
+        // An engine may normalise what it echoes (blanks, escapes): when it
+        // returned one segment per text, the position tells which text it is.
+        if (number < 0 && byPosition && !translated[static_cast<size_t>(batchNumbers[j])])
+          number = batchNumbers[j];
+        if (number < 0) {
+          ShowMessageBox(source, u"信息:", kMbOk);
+          continue;
+        }
+        translations[static_cast<size_t>(number)] = DecodeEscapes(translationsOut[j]);
+        translated[static_cast<size_t>(number)] = 1;
+      }
+    } else if (t == 0) {
+      lastFailure = result.IsEmpty() || result == kFailurePrefix ? CWString(u"翻译失败：结果为空")
+                                                                 : result;
+    } else {
+      lastFailure = CWString(u"翻译失败：翻译前后语句数不对等。") + CWString::FromInt(s) + u"," +
+                    CWString::FromInt(t);
+    }
+    batch.Clear();
+    batchNumbers.clear();
+  }
+  if (!anySucceeded) return lastFailure;
+
+  // Reassembly in one pass over the document. A place whose text came back
+  // untranslated keeps its own original characters.
+  std::vector<const Place*> all;
+  all.reserve(bodyPlaces.size() + attributePlaces.size());
+  for (const Place& p : bodyPlaces) all.push_back(&p);
+  for (const Place& p : attributePlaces) all.push_back(&p);
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Place* a, const Place* b) { return a->start < b->start; });
+  std::vector<const Place*> places;
+  places.reserve(all.size());
+  for (const Place* p : all) {
+    bool keep = true;
+    // An attribute value that a body line covers (its pattern stood outside
+    // any tag) is translated as part of that line.
+    while (keep && !places.empty() && places.back()->start + places.back()->length > p->start) {
+      if (places.back()->attribute && !p->attribute) {
+        places.pop_back();
+      } else {
+        keep = false;
+      }
+    }
+    if (keep) places.push_back(p);
+  }
+
+  CWString out;
+  out.Reserve(work.Length() + work.Length() / 5);
+  int copied = 0;
+  for (const Place* p : places) {
+    out.Str().append(work.Str(), static_cast<size_t>(copied),
+                     static_cast<size_t>(p->start - copied));
+    const int* numbers = p->attribute ? attributeNumbers.data() + p->first : &p->first;
+    bool complete = std::all_of(numbers, numbers + p->count,
+                                [&](int k) { return translated[static_cast<size_t>(k)] != 0; });
+    if (!complete) {
+      out.Str().append(work.Str(), static_cast<size_t>(p->start), static_cast<size_t>(p->length));
+    } else {
+      for (const int* k = numbers; k != numbers + p->count; ++k) {
+        const CWString& o = translations[static_cast<size_t>(*k)];
+        // Attribute values are always escaped, so markup is never broken.
+        if (p->attribute || !noHtmlEscape) {
+          AppendHtmlEscaped(out, o);
+        } else {
+          out += o;
+        }
+      }
+    }
+    copied = p->start + p->length;
+  }
+  out.Str().append(work.Str(), static_cast<size_t>(copied), std::u16string::npos);
+  return out;
+}
