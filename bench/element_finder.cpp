@@ -1,10 +1,13 @@
 // Collects every element of generated article pages of 1 MB and 10 MB with
 // the HTML element finder. The search must stay linear in the page's size:
 // the run prints the ratio of the two times and exits non-zero when the 10 MB
-// page takes more than 12 times as long as the 1 MB page.
+// page takes more than 12 times as long as the 1 MB page. Each size runs in
+// several repetitions and the fastest counts, so that load from other
+// processes does not decide the ratio.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -15,6 +18,7 @@ namespace {
 
 constexpr size_t kMegabyte = 1 << 20;
 constexpr double kMaxRatio = 12.0;
+constexpr int kRepetitions = 5;
 
 // A page shaped like the articles the program translates: a head with meta
 // tags and a script, then sections of nested blocks, paragraphs with links and
@@ -72,7 +76,11 @@ void BM_CollectElements(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * megabytes *
                           static_cast<int64_t>(kMegabyte));
 }
-BENCHMARK(BM_CollectElements)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectElements)
+    ->Arg(1)
+    ->Arg(10)
+    ->Repetitions(kRepetitions)
+    ->Unit(benchmark::kMillisecond);
 
 // Selectors with attributes read the attributes of every candidate tag.
 void BM_CollectBySelectors(benchmark::State& state) {
@@ -86,16 +94,23 @@ void BM_CollectBySelectors(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * megabytes *
                           static_cast<int64_t>(kMegabyte));
 }
-BENCHMARK(BM_CollectBySelectors)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectBySelectors)
+    ->Arg(1)
+    ->Arg(10)
+    ->Repetitions(kRepetitions)
+    ->Unit(benchmark::kMillisecond);
 
+// Keeps the fastest repetition of each benchmark and size ("BM_X/1").
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
-      }
+      if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred) continue;
+      const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+      const double t = run.GetAdjustedRealTime();
+      auto [it, added] = times.emplace(name, t);
+      if (!added) it->second = std::min(it->second, t);
     }
   }
   std::map<std::string, double> times;
@@ -115,7 +130,8 @@ int main(int argc, char** argv) {
     const auto ten = reporter.times.find(std::string(name) + "/10");
     if (one == reporter.times.end() || ten == reporter.times.end() || one->second <= 0) continue;
     const double ratio = ten->second / one->second;
-    std::printf("%s: 10 MB / 1 MB = %.2f (limit %.1f)\n", name, ratio, kMaxRatio);
+    std::printf("%s: fastest 10 MB / fastest 1 MB = %.1f ms / %.1f ms = %.2f (limit %.1f)\n", name,
+                ten->second, one->second, ratio, kMaxRatio);
     if (ratio > kMaxRatio) status = 2;
   }
   return status;

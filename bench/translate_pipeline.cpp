@@ -34,10 +34,8 @@ std::string MakeArticle(size_t bytes) {
 
 void Identity(rg_CorvaneFanYiLei&, int32_t, CWString&, const CWString& batch, const CWString&,
               const CWString&, rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
-  for (const CWString& line : SplitText(batch, u"\r\n")) {
-    s.Add(line);
-    t.Add(line);
-  }
+  s = SplitText(batch, u"\r\n");
+  t = s;
 }
 
 void BM_Translate(benchmark::State& state) {

@@ -154,7 +154,8 @@ bool NoProxyLists(const std::string& noProxy, const std::string& host) {
     if (entry == "*") return true;
     if (entry.front() == '.') entry.erase(0, 1);
     if (host == entry) return true;
-    if (host.size() > entry.size() && host.compare(host.size() - entry.size(), entry.size(), entry) == 0 &&
+    if (host.size() > entry.size() &&
+        host.compare(host.size() - entry.size(), entry.size(), entry) == 0 &&
         host[host.size() - entry.size() - 1] == '.') {
       return true;
     }
@@ -264,8 +265,9 @@ bool rg_WangLaoFangWenLei::Execute(rg_WangYeFangWenXiangYingLei& response, const
       if (sendBody) {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->Size()));
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body->Size() ? static_cast<const void*>(body->Data())
-                                                             : static_cast<const void*>(""));
+        curl_easy_setopt(
+            h, CURLOPT_POSTFIELDS,
+            body->Size() ? static_cast<const void*>(body->Data()) : static_cast<const void*>(""));
       }
       if (verb != "POST" || !sendBody) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, verb.c_str());
     }
@@ -298,13 +300,14 @@ bool rg_WangLaoFangWenLei::Execute(rg_WangYeFangWenXiangYingLei& response, const
     }
     if (rc != CURLE_OK) {
       response.transferError = rc;
-      response.errorText = CWString::FromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+      response.errorText =
+          CWString::FromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
       break;
     }
 
     std::string location;
-    if (IsRedirectStatus(status) && curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &info) == CURLE_OK &&
-        info) {
+    if (IsRedirectStatus(status) &&
+        curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &info) == CURLE_OK && info) {
       location = info;
     }
     if (location.empty()) break;

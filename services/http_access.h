@@ -37,11 +37,11 @@ class rg_WangYeFangWenXiangYingLei : public CObjectOf<rg_WangYeFangWenXiangYingL
   // Decoded of any content encoding. After a failed exchange it holds what
   // arrived before the failure: never a whole reply.
   CByteBuffer body;
-  rg_WenBenShuZuLei cookies;      // the values of every Set-Cookie line
-  CWString contentType;           // of the last reply, "" when it had none
-  CWString effectiveUrl;          // the address the last reply came from
-  CWString redirectLocation;      // a redirect of the last reply not followed
-  int32_t redirectCount = 0;      // HTTP redirects followed
+  rg_WenBenShuZuLei cookies;  // the values of every Set-Cookie line
+  CWString contentType;       // of the last reply, "" when it had none
+  CWString effectiveUrl;      // the address the last reply came from
+  CWString redirectLocation;  // a redirect of the last reply not followed
+  int32_t redirectCount = 0;  // HTTP redirects followed
   double totalTimeMs = 0;
   int32_t transferError = 0;  // the libcurl result, 0 when the exchange completed
   CWString errorText;
@@ -66,8 +66,8 @@ class rg_WangLaoFangWenLei : public CObjectOf<rg_WangLaoFangWenLei> {
       "rg_CorvaneMingLingJi_ChangYongJiChengLei::rg_WangLaoFangWenLei";
   static constexpr auto Fields() {
     // Shared by copies, equal only within one object, never streamed.
-    return std::make_tuple(fields::With<fields::kCopy | fields::kCompareIdentity>(
-        &rg_WangLaoFangWenLei::transfer_));
+    return std::make_tuple(
+        fields::With<fields::kCopy | fields::kCompareIdentity>(&rg_WangLaoFangWenLei::transfer_));
   }
   static constexpr int32_t kMaxHttpRedirects = 10;
 
@@ -79,10 +79,9 @@ class rg_WangLaoFangWenLei : public CObjectOf<rg_WangLaoFangWenLei> {
   // with CR, LF and NUL removed; cookie is the Cookie header's value ("" for
   // none); acceptEncoding "" offers every encoding libcurl decodes. Returns
   // response.Completed().
-  bool Execute(rg_WangYeFangWenXiangYingLei& response, const CWString& url,
-               const CWString& method, const CByteBuffer* body,
-               const rg_WenBenShuZuLei& headerLines, const CWString& cookie,
-               const CWString& acceptEncoding, const CWString& proxy,
+  bool Execute(rg_WangYeFangWenXiangYingLei& response, const CWString& url, const CWString& method,
+               const CByteBuffer* body, const rg_WenBenShuZuLei& headerLines,
+               const CWString& cookie, const CWString& acceptEncoding, const CWString& proxy,
                const CWString& proxyUser, const CWString& proxyPassword, int32_t timeoutMs);
 
   // The time-out an exchange asked to take timeoutMs actually gets.

@@ -3,8 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/os/system.h"
-#include "text/text_helpers.h"
+#include "services/stopwatch.h"
 
 const rg_CorvaneJSONJieDian g_JsonEmptyNode;
 
@@ -262,7 +261,8 @@ class Scanner {
       const ChildRecord& rec = records_[r];
       Node& node = out.emplace_back().node;
       node.type = rec.type;
-      if (rec.nameTo > rec.nameFrom) node.name = CWString(s_ + rec.nameFrom, rec.nameTo - rec.nameFrom);
+      if (rec.nameTo > rec.nameFrom)
+        node.name = CWString(s_ + rec.nameFrom, rec.nameTo - rec.nameFrom);
       if (rec.valueTo > rec.valueFrom) {
         node.value = CWString(s_ + rec.valueFrom, rec.valueTo - rec.valueFrom);
       }
@@ -374,9 +374,7 @@ size_t TextSize(const Node& node) {
 
 }  // namespace
 
-CWString StripQuotes(const CWString& text) {
-  return CWString(StripQuotesView(text.View()));
-}
+CWString StripQuotes(const CWString& text) { return CWString(StripQuotesView(text.View())); }
 
 const rg_CorvaneJSONJieDian& rg_CorvaneJSONJieDian::Child(int i) const {
   if (i < 0 || i >= ChildCount()) return g_JsonEmptyNode;
@@ -470,13 +468,10 @@ const rg_CorvaneJSONJieDian& rg_CorvaneJSONLei::GetNode(const CWString& path) co
 
 CWString rg_CorvaneJSONLei::GetText(const CWString& path, const rg_CorvaneJSONJieDian** nodeOut,
                                     CWString* elapsedOut) const {
-  const uint64_t startTick = GetTickCount64();
+  rg_CorvaneShiJianCeLiangLei stopwatch;
   const rg_CorvaneJSONJieDian& node = GetNode(path);
   if (nodeOut) *nodeOut = &node;
   CWString text = node.ToText();
-  if (elapsedOut) {
-    *elapsedOut = CWString(u"读取节点用时 ") +
-                  DurationText(static_cast<int64_t>(GetTickCount64() - startTick));
-  }
+  if (elapsedOut) *elapsedOut = stopwatch.ElapsedText(u"读取节点");
   return text;
 }

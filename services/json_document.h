@@ -35,8 +35,8 @@ class rg_CorvaneJSONJieDian : public CObjectOf<rg_CorvaneJSONJieDian> {
   static constexpr const char* kClassName = "rg_Corvane_JSON::rg_CorvaneJSONJieDian";
   static constexpr auto Fields() {
     using T = rg_CorvaneJSONJieDian;
-    return std::make_tuple(fields::Deep(&T::type), fields::Deep(&T::name),
-                           fields::Deep(&T::value), fields::Deep(&T::children));
+    return std::make_tuple(fields::Deep(&T::type), fields::Deep(&T::name), fields::Deep(&T::value),
+                           fields::Deep(&T::children));
   }
 
   // Defined after the holder below, which must be complete for them.
@@ -70,7 +70,9 @@ class rg_CorvaneJSONJieDian : public CObjectOf<rg_CorvaneJSONJieDian> {
 class rg_CorvaneJSONKanTao : public CObjectOf<rg_CorvaneJSONKanTao> {
  public:
   static constexpr const char* kClassName = "rg_Corvane_JSON::rg_CorvaneJSONKanTao";
-  static constexpr auto Fields() { return std::make_tuple(fields::Deep(&rg_CorvaneJSONKanTao::node)); }
+  static constexpr auto Fields() {
+    return std::make_tuple(fields::Deep(&rg_CorvaneJSONKanTao::node));
+  }
 
   rg_CorvaneJSONJieDian node;
 };

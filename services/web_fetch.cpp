@@ -73,27 +73,23 @@ void rg_CorvaneWangYeFangWenLei::ResolveProxy(const CWString& proxy, const CWStr
 
 CWString rg_CorvaneWangYeFangWenLei::FetchText(const CWString& url, const CWString* postText,
                                                const CWString& cookie, const CWString& proxy,
-                                               const CWString& referer,
-                                               const CWString& contentType,
+                                               const CWString& referer, const CWString& contentType,
                                                const CWString& userAgent,
                                                const CWString& headerLines, CWString& charsetOut,
                                                CByteBuffer* rawBodyOut, int32_t retries) {
   CByteBuffer body;
   if (postText) body = CByteBuffer(TextToAnsiBytes(*postText));
-  const CByteBuffer reply = Request(url, postText ? &body : nullptr, cookie, proxy, referer,
-                                    contentType, userAgent, headerLines, charsetOut, rawBodyOut,
-                                    retries, 0);
+  const CByteBuffer reply =
+      Request(url, postText ? &body : nullptr, cookie, proxy, referer, contentType, userAgent,
+              headerLines, charsetOut, rawBodyOut, retries, 0);
   return CWString::FromUtf16LE(reply.Data(), reply.Size());
 }
 
-CByteBuffer rg_CorvaneWangYeFangWenLei::Request(const CWString& url, const CByteBuffer* postBody,
-                                                const CWString& cookie, const CWString& proxy,
-                                                const CWString& referer,
-                                                const CWString& contentType,
-                                                const CWString& userAgent,
-                                                const CWString& headerLines,
-                                                CWString& charsetOut, CByteBuffer* rawBodyOut,
-                                                int32_t retries, int32_t depth) {
+CByteBuffer rg_CorvaneWangYeFangWenLei::Request(
+    const CWString& url, const CByteBuffer* postBody, const CWString& cookie, const CWString& proxy,
+    const CWString& referer, const CWString& contentType, const CWString& userAgent,
+    const CWString& headerLines, CWString& charsetOut, CByteBuffer* rawBodyOut, int32_t retries,
+    int32_t depth) {
   const CWString target = NormaliseUrl(url);
   lastUrl = target;
   lastPostText = postBody && !postBody->IsEmpty() ? AnsiBytesToText(postBody->View()) : CWString();

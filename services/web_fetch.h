@@ -25,14 +25,14 @@ class rg_CorvaneWangYeFangWenLei
       "rg_CorvaneMingLingJi_ChangYongLei::rg_CorvaneWangYeFangWenLei";
   static constexpr auto Fields() {
     using T = rg_CorvaneWangYeFangWenLei;
-    return std::make_tuple(
-        fields::Deep(&T::receivedCookies), fields::Deep(&T::lastUrl),
-        fields::Deep(&T::lastPostText), fields::Deep(&T::reservedNumber1), fields::Deep(&T::lock),
-        fields::Deep(&T::reservedText), fields::Deep(&T::reservedBytes),
-        fields::Deep(&T::reservedTexts), fields::Deep(&T::reservedText1),
-        fields::Deep(&T::reservedText2), fields::Deep(&T::reservedText3),
-        fields::Deep(&T::reservedText4), fields::Deep(&T::reservedNumber2),
-        fields::Deep(&T::response), fields::Deep(&T::reservedNumber3));
+    return std::make_tuple(fields::Deep(&T::receivedCookies), fields::Deep(&T::lastUrl),
+                           fields::Deep(&T::lastPostText), fields::Deep(&T::reservedNumber1),
+                           fields::Deep(&T::lock), fields::Deep(&T::reservedText),
+                           fields::Deep(&T::reservedBytes), fields::Deep(&T::reservedTexts),
+                           fields::Deep(&T::reservedText1), fields::Deep(&T::reservedText2),
+                           fields::Deep(&T::reservedText3), fields::Deep(&T::reservedText4),
+                           fields::Deep(&T::reservedNumber2), fields::Deep(&T::response),
+                           fields::Deep(&T::reservedNumber3));
   }
 
   // Every exchange may take this long (the environment may shorten it).
@@ -64,10 +64,9 @@ class rg_CorvaneWangYeFangWenLei
   // The same with the POST body as bytes (nullptr: a GET); returns the body as
   // UTF-16LE code units. depth counts the page redirects already followed.
   CByteBuffer Request(const CWString& url, const CByteBuffer* postBody, const CWString& cookie,
-                      const CWString& proxy, const CWString& referer,
-                      const CWString& contentType, const CWString& userAgent,
-                      const CWString& headerLines, CWString& charsetOut, CByteBuffer* rawBodyOut,
-                      int32_t retries, int32_t depth);
+                      const CWString& proxy, const CWString& referer, const CWString& contentType,
+                      const CWString& userAgent, const CWString& headerLines, CWString& charsetOut,
+                      CByteBuffer* rawBodyOut, int32_t retries, int32_t depth);
 
   // "//x" gets "https:" in front, a URL without "://" gets "http://", and
   // everything after the first "#" goes.
@@ -77,14 +76,13 @@ class rg_CorvaneWangYeFangWenLei
   // and Referer lines unless the caller's text already holds one. Line breaks
   // inside the four values are removed, so none can add a header.
   static rg_WenBenShuZuLei ComposeHeaderLines(const CWString& normalisedUrl,
-                                              const CWString& headerLines,
-                                              const CWString& referer,
+                                              const CWString& headerLines, const CWString& referer,
                                               const CWString& contentType,
                                               const CWString& userAgent);
 
   // Address, user and password of a proxy text (see FetchText).
-  static void ResolveProxy(const CWString& proxy, const CWString& normalisedUrl,
-                           CWString& address, CWString& user, CWString& password);
+  static void ResolveProxy(const CWString& proxy, const CWString& normalisedUrl, CWString& address,
+                           CWString& user, CWString& password);
 
   // Replaced by every request: the cookies the reply set, joined by "; ",
   // its URL after normalising, and its POST body as text ("" for none).

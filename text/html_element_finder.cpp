@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <optional>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,18 +21,52 @@ using Records = CObjectArray<rg_CorvaneWeiZhiLei>;
 using Attributes = CObjectArray<rg_CorvaneJianZhiLei>;
 
 bool IsTagNameChar(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); }
+bool EndsTagName(char16_t c) { return c == u' ' || c == u'\r' || c == u'\n' || c == u'>'; }
 
-// Read-only view of a UTF-16LE byte buffer by code unit.
-class Units {
+// Read-only view of a UTF-16LE byte buffer by code unit; with `Fold`, A-Z
+// read as a-z, which is how the searches see the page.
+template <bool Fold>
+class UnitView {
  public:
-  explicit Units(const CByteBuffer& b)
-      : p_(b.Data()), n_(static_cast<int32_t>(b.Size() / 2)) {}
+  explicit UnitView(const CByteBuffer& b) : p_(b.Data()), n_(static_cast<int32_t>(b.Size() / 2)) {}
   int32_t Size() const { return n_; }
   char16_t operator[](int32_t i) const {
-    return static_cast<char16_t>(p_[2 * i] | (p_[2 * i + 1] << 8));
+    const auto c = static_cast<char16_t>(p_[2 * i] | (p_[2 * i + 1] << 8));
+    if constexpr (Fold) {
+      return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+    } else {
+      return c;
+    }
+  }
+  // The first "<" at or after `from`, or -1 (a byte search, then alignment).
+  int32_t NextLessThan(int32_t from) const {
+    size_t at = static_cast<size_t>(from) * 2;
+    const size_t size = static_cast<size_t>(n_) * 2;
+    while (at < size) {
+      const void* hit = std::memchr(p_ + at, '<', size - at);
+      if (!hit) return -1;
+      const size_t off = static_cast<size_t>(static_cast<const uint8_t*>(hit) - p_);
+      if (off % 2 == 0 && p_[off + 1] == 0) return static_cast<int32_t>(off / 2);
+      at = off + 1;
+    }
+    return -1;
+  }
+  // The first ">" at or after `from`, or -1.
+  int32_t NextGreaterThan(int32_t from) const {
+    size_t at = static_cast<size_t>(from) * 2;
+    const size_t size = static_cast<size_t>(n_) * 2;
+    while (at < size) {
+      const void* hit = std::memchr(p_ + at, '>', size - at);
+      if (!hit) return -1;
+      const size_t off = static_cast<size_t>(static_cast<const uint8_t*>(hit) - p_);
+      if (off % 2 == 0 && p_[off + 1] == 0) return static_cast<int32_t>(off / 2);
+      at = off + 1;
+    }
+    return -1;
   }
   // First match of `pattern` at or after `from`, or -1.
-  int32_t Find(const Units& pattern, int32_t from) const {
+  template <class Pattern>
+  int32_t Find(const Pattern& pattern, int32_t from) const {
     const int32_t m = pattern.Size();
     if (m == 0) return from <= n_ ? from : -1;
     const char16_t first = pattern[0];
@@ -49,6 +83,8 @@ class Units {
   const uint8_t* p_;
   int32_t n_;
 };
+using Units = UnitView<false>;
+using FoldedUnits = UnitView<true>;
 
 CByteBuffer Utf16Bytes(const CWString& text) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -58,28 +94,23 @@ CByteBuffer Utf16Bytes(const CWString& text) {
   }
 }
 
-CByteBuffer LowerCasedCopy(const CByteBuffer& bytes) {
-  CByteBuffer lower(bytes);
-  uint8_t* b = lower.Data();
-  for (size_t i = 0; i + 1 < lower.Size(); i += 2) {
-    if (b[i + 1] == 0 && b[i] >= 'A' && b[i] <= 'Z') b[i] = static_cast<uint8_t>(b[i] + 32);
-  }
-  return lower;
-}
-
-// Where the tags of each name open and close in the lower-cased page, and for
-// each opening position the closing tag that balances it. The counting search
+// Where the tags of each name open and close in the page (ASCII case folded),
+// and for each element the closing tag that balances it. The counting search
 // takes the first "</name>" after the element's "<" before which as many
-// "<name" openings as closings follow the "<"; with G(x) = openings before x
-// minus closings before x, that is the first closing j after p whose G(j)
-// equals the openings minus closings up to p. One pass over the page groups
-// the "<" positions by the tag-name characters after them, so every find runs
-// in time linear in the page.
+// "<name" openings as closings follow the "<". For an element that is itself
+// one of the openings counted, that is the closing tag that pops it from a
+// stack of the name's openings, which one pass over the page gives for every
+// name made of tag-name characters alone. For other names (and for an
+// element whose own "<" is not among the openings of its name) a table per
+// name answers the same question: with G(x) = openings before x minus
+// closings before x, the first closing j after p whose G(j) equals the
+// openings minus closings up to p. Either way a find takes time linear in
+// the page.
 class PageIndex {
  public:
-  // The closing tag that balances an element opening at p, and the counts the
-  // counting search ends with (up to that closing tag, or up to the last
-  // closing tag when none balances).
+  // The balancing closing tag of an element opening at p (-1 for none), and
+  // the counts the counting search ends with: up to that closing tag, or up
+  // to the last closing tag when none balances.
   struct Balance {
     int32_t closing = -1;
     int32_t opening = 0;
@@ -133,67 +164,104 @@ class PageIndex {
     }
   };
 
-  explicit PageIndex(Units page) : page_(page) {}
+  explicit PageIndex(const CByteBuffer& pageBytes) : page_(pageBytes) { Scan(); }
 
-  // Every "<" of the page, in order.
-  const std::vector<int32_t>& LessThanPositions() {
-    Scan();
-    return lessThan_;
+  const FoldedUnits& Page() const { return page_; }
+  // The "<" of the page, in order.
+  size_t LessThanCount() const { return lessThan_.size(); }
+  int32_t PositionOf(size_t i) const { return lessThan_[i].position; }
+  // The tag-name characters right after the i-th "<".
+  const std::u16string& RunAfter(size_t i) const {
+    return groups_[static_cast<size_t>(lessThan_[i].group)].key;
+  }
+  // For the i-th "<" followed by a non-empty run: the "</run>" that balances
+  // it, or -1.
+  int32_t RunClosing(size_t i) const { return lessThan_[i].runClosing; }
+  // The first ">" after the i-th "<", or -1.
+  int32_t TagEndOf(size_t i) const { return lessThan_[i].tagEnd; }
+  // Whether the i-th "<" is followed by "/"; whether its tag text ends in
+  // "/>"; whether its tag name (TagNameOf) is exactly the run after it.
+  bool StartsWithSlash(size_t i) const { return (lessThan_[i].flags & kSlashAfter) != 0; }
+  bool EndsWithSlash(size_t i) const { return (lessThan_[i].flags & kSelfClosing) != 0; }
+  bool NameIsRun(size_t i) const { return (lessThan_[i].flags & kNameIsRun) != 0; }
+  // The indexes of the "<" followed by exactly this run; null when none is.
+  const std::vector<int32_t>* RunOpenings(const std::u16string& run) const {
+    const Group* g = FindGroup(run);
+    return g ? &g->opens : nullptr;
+  }
+  // Whether a name is a non-empty run of tag-name characters.
+  static bool IsPlainName(const std::u16string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), IsTagNameChar);
   }
 
-  // The table of a tag name. `hint`, when not -1, is the index in
-  // LessThanPositions of a "<" that the name follows, which finds the table
-  // of the usual names without hashing.
-  NameTable& Table(const std::u16string& name, int32_t hint = -1) {
-    Scan();
-    Group* hinted = nullptr;
-    if (hint >= 0) {
-      Group& g = groups_[static_cast<size_t>(openGroupOf_[static_cast<size_t>(hint)])];
-      if (g.key == name) {
-        if (g.table) return *g.table;
-        hinted = &g;
-      }
-    }
+  // The table of any tag name, built on first use.
+  NameTable& Table(const std::u16string& name) {
     auto [it, added] = tables_.try_emplace(name);
-    NameTable& t = it->second;
-    if (hinted) hinted->table = &t;
-    if (added) Build(name, t);
-    return t;
+    if (added) Build(name, it->second);
+    return it->second;
   }
 
  private:
-  // The "<" positions followed by one run of tag-name characters: as openings
-  // ("<" run) and as closings ("</" run).
+  enum : uint8_t { kSlashAfter = 1, kSelfClosing = 2, kNameIsRun = 4 };
+  struct LessThan {
+    int32_t position;
+    int32_t group;       // of the run after it
+    int32_t runClosing;  // see RunClosing
+    int32_t tagEnd;      // see TagEndOf
+    uint8_t flags;
+  };
+  // The "<" followed by one run of tag-name characters, as openings ("<" run)
+  // and as closings ("</" run), by their index in lessThan_.
   struct Group {
     std::u16string key;
     std::vector<int32_t> opens;
-    std::vector<int32_t> closes;
-    NameTable* table = nullptr;  // the table of the name equal to the key
+    std::vector<int32_t> opensOther;   // the run followed by none of "/", blank, ">", CR, LF
+    std::vector<int32_t> closesToGt;   // "</" run ">"
+    std::vector<int32_t> closesOther;  // "</" run, then anything but ">"
+    std::vector<int32_t> stack;        // openings not yet closed, during the scan
   };
+  struct Slot {
+    uint64_t hash = 0;
+    int32_t group = -1;
+  };
+
+  static uint64_t HashStep(uint64_t h, char16_t c) { return (h ^ c) * 1099511628211ull; }
+  static constexpr uint64_t kHashSeed = 1469598103934665603ull;
 
   void Build(const std::u16string& name, NameTable& t) {
     size_t k = 0;
     while (k < name.size() && IsTagNameChar(name[k])) ++k;
     const std::u16string prefix = name.substr(0, k);
-    const bool exact = prefix.size() == name.size();
     const int32_t len = static_cast<int32_t>(name.size());
     const int32_t n = page_.Size();
-    // A name whose first characters are P is always followed by exactly the
-    // run P, so the group of P holds every candidate.
-    const auto g = groupIds_.find(prefix);
+    auto positions = [this](const std::vector<int32_t>& indexes, std::vector<int32_t>& out) {
+      out.reserve(indexes.size());
+      for (int32_t i : indexes) out.push_back(PositionOf(static_cast<size_t>(i)));
+    };
+    // A name starting with the tag-name characters P is always followed by
+    // exactly the run P, so the group of P holds every candidate; what follows
+    // the run, noted by the scan, leaves most of them without a second look.
+    const Group* g = FindGroup(prefix);
     if (name.empty()) {
-      t.opens = lessThan_;
-    } else if (g != groupIds_.end()) {
-      for (int32_t q : groups_[static_cast<size_t>(g->second)].opens) {
-        if (exact ||
-            (Matches(q + 1, name) && (q + 1 + len == n || !IsTagNameChar(page_[q + 1 + len])))) {
+      t.opens.reserve(lessThan_.size());
+      for (const LessThan& lt : lessThan_) t.opens.push_back(lt.position);
+      if (g) positions(g->closesToGt, t.closes);
+    } else if (g && prefix.size() == name.size()) {
+      positions(g->opens, t.opens);
+      positions(g->closesToGt, t.closes);
+    } else if (g) {
+      const char16_t next = name[prefix.size()];
+      const bool common = next == u'/' || next == u' ' || next == u'>' || next == u'\r' ||
+                          next == u'\n';
+      for (int32_t i : common ? g->opens : g->opensOther) {
+        const int32_t q = PositionOf(static_cast<size_t>(i));
+        if (Matches(q + 1, name) && (q + 1 + len == n || !IsTagNameChar(page_[q + 1 + len]))) {
           t.opens.push_back(q);
         }
       }
-    }
-    if (g != groupIds_.end()) {
-      for (int32_t q : groups_[static_cast<size_t>(g->second)].closes) {
-        if (q + 2 + len < n && page_[q + 2 + len] == u'>' && (exact || Matches(q + 2, name))) {
+      for (int32_t i : next == u'>' ? g->closesToGt : g->closesOther) {
+        const int32_t q = PositionOf(static_cast<size_t>(i));
+        if (q + 2 + len < n && page_[q + 2 + len] == u'>' && Matches(q + 2, name)) {
           t.closes.push_back(q);
         }
       }
@@ -216,39 +284,118 @@ class PageIndex {
     return true;
   }
 
-  int32_t GroupAt(int32_t at) {
-    run_.clear();
-    while (at < page_.Size() && IsTagNameChar(page_[at])) run_ += page_[at++];
-    auto [it, added] = groupIds_.try_emplace(run_, static_cast<int32_t>(groups_.size()));
-    if (added) groups_.push_back(Group{run_, {}, {}, nullptr});
-    return it->second;
-  }
-
-  void Scan() {
-    if (scanned_) return;
-    scanned_ = true;
-    const int32_t n = page_.Size();
-    for (int32_t q = 0; q < n; ++q) {
-      if (page_[q] != u'<') continue;
-      const int32_t g = GroupAt(q + 1);
-      lessThan_.push_back(q);
-      openGroupOf_.push_back(g);
-      groups_[static_cast<size_t>(g)].opens.push_back(q);
-      if (q + 1 < n && page_[q + 1] == u'/') {
-        groups_[static_cast<size_t>(GroupAt(q + 2))].closes.push_back(q);
+  const Group* FindGroup(const std::u16string& key) const {
+    uint64_t h = kHashSeed;
+    for (char16_t c : key) h = HashStep(h, c);
+    for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& s = slots_[i];
+      if (s.group < 0) return nullptr;
+      if (s.hash == h && groups_[static_cast<size_t>(s.group)].key == key) {
+        return &groups_[static_cast<size_t>(s.group)];
       }
     }
   }
 
-  Units page_;
-  bool scanned_ = false;
-  std::u16string run_;
-  std::vector<int32_t> lessThan_;
-  std::vector<int32_t> openGroupOf_;  // the group of each "<", by its index in lessThan_
+  // The group of the run of tag-name characters at `at`; `end` is set to
+  // the index after the run.
+  int32_t GroupAt(int32_t at, int32_t& end) {
+    uint64_t h = kHashSeed;
+    end = at;
+    while (end < page_.Size() && IsTagNameChar(page_[end])) h = HashStep(h, page_[end++]);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (s.group < 0) {
+        Group g;
+        for (int32_t k = at; k < end; ++k) g.key += page_[k];
+        s = Slot{h, static_cast<int32_t>(groups_.size())};
+        groups_.push_back(std::move(g));
+        if (groups_.size() * 2 > slots_.size()) Rehash();
+        return static_cast<int32_t>(groups_.size()) - 1;
+      }
+      const Group& g = groups_[static_cast<size_t>(s.group)];
+      if (s.hash == h && static_cast<int32_t>(g.key.size()) == end - at && Matches(at, g.key)) {
+        return s.group;
+      }
+    }
+  }
+
+  void Rehash() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    for (const Slot& s : old) {
+      if (s.group < 0) continue;
+      size_t i = s.hash & (slots_.size() - 1);
+      while (slots_[i].group >= 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = s;
+    }
+  }
+
+  void Scan() {
+    slots_.assign(64, Slot{});
+    const int32_t n = page_.Size();
+    size_t count = 0;
+    for (int32_t q = page_.NextLessThan(0); q >= 0; q = page_.NextLessThan(q + 1)) ++count;
+    lessThan_.reserve(count);
+    int32_t gt = -1;  // the first ">" after the current "<"
+    for (int32_t q = page_.NextLessThan(0); q >= 0; q = page_.NextLessThan(q + 1)) {
+      const auto index = static_cast<int32_t>(lessThan_.size());
+      int32_t end = 0;
+      const int32_t g = GroupAt(q + 1, end);
+      if (gt != -2 && gt <= q) {
+        gt = page_.NextGreaterThan(q + 1);
+        if (gt < 0) gt = -2;  // none left in the page
+      }
+      uint8_t flags = 0;
+      if (q + 1 < n && page_[q + 1] == u'/') flags |= kSlashAfter;
+      if (gt >= 0) {
+        if (page_[gt - 1] == u'/') flags |= kSelfClosing;
+        int32_t k = end;
+        while (k < gt && page_[k] == u'/') ++k;
+        if (end > q + 1 && EndsTagName(page_[k])) flags |= kNameIsRun;
+      }
+      lessThan_.push_back(LessThan{q, g, -1, gt >= 0 ? gt : -1, flags});
+      Group& open = groups_[static_cast<size_t>(g)];
+      open.opens.push_back(index);
+      if (end > q + 1) open.stack.push_back(index);
+      const char16_t next = end < n ? page_[end] : u'>';
+      if (next == u'/' && end == q + 1) {
+        int32_t closeEnd = 0;
+        Group& close = groups_[static_cast<size_t>(GroupAt(q + 2, closeEnd))];
+        if (closeEnd < n && page_[closeEnd] == u'>') {
+          close.closesToGt.push_back(index);
+          if (closeEnd > q + 2 && !close.stack.empty()) {
+            lessThan_[static_cast<size_t>(close.stack.back())].runClosing = q;
+            close.stack.pop_back();
+          }
+        } else {
+          close.closesOther.push_back(index);
+        }
+      } else if (next != u'/' && next != u' ' && next != u'>' && next != u'\r' && next != u'\n') {
+        open.opensOther.push_back(index);
+      }
+    }
+    for (Group& g : groups_) std::vector<int32_t>().swap(g.stack);
+  }
+
+  FoldedUnits page_;
+  std::vector<LessThan> lessThan_;
   std::vector<Group> groups_;
-  std::unordered_map<std::u16string, int32_t> groupIds_;
+  std::vector<Slot> slots_;
   std::unordered_map<std::u16string, NameTable> tables_;
 };
+
+// TagNameOf of the tag text from p through tagEnd (its only ">"), lower-cased:
+// up to the first blank or the ">", CR and LF counting as blanks, "/" left out.
+std::u16string TagNameAt(const FoldedUnits& page, int32_t p, int32_t tagEnd) {
+  std::u16string name;
+  for (int32_t k = p + 1; k < tagEnd; ++k) {
+    const char16_t c = page[k];
+    if (EndsTagName(c)) break;
+    if (c != u'/') name += c;
+  }
+  return name;
+}
 
 struct Selector {
   CWString tag;
@@ -287,6 +434,150 @@ bool TagMatches(const CWString& tagText, const Attributes& wanted) {
     }
   }
   return false;
+}
+
+// Puts the page into the finder (PageBytes; the searches read it with ASCII
+// case folded, so no lower-cased copy is made).
+void TakePage(rg_CorvaneWangYeJieXiLei& f, const CWString& page) {
+  f.PageBytes = Utf16Bytes(page);
+  f.LowerPageBytes = CByteBuffer();
+  f.PageByteLength = static_cast<int32_t>(f.PageBytes.Size());
+}
+
+// One find of a selector in the page the finder holds, indexed by `pageIndex`:
+// with index >= 0 the text of the index-th matching element, else the
+// elements are appended to Results and the result is their count.
+CWString FindInPage(rg_CorvaneWangYeJieXiLei& f, const CWString& page, PageIndex& pageIndex,
+                    const CWString& selector, int32_t index) {
+  const bool collect = index < 0;
+  const Selector sel = ParseSelector(selector);
+  const std::u16string& tag = sel.tag.Str();
+  const bool anyTag = tag.empty();
+  if (!anyTag) {
+    f.ClosePattern = Utf16Bytes(u"</" + sel.tag + u">");
+    f.ClosePatternLength = static_cast<int32_t>(f.ClosePattern.Size());
+    f.NestedOpenPattern = Utf16Bytes(u"<" + sel.tag);
+    f.NestedOpenPatternLength = static_cast<int32_t>(f.NestedOpenPattern.Size());
+  }
+  f.OpenPattern = Utf16Bytes(u"<" + sel.tag);
+  f.OpenPatternLength = static_cast<int32_t>(f.OpenPattern.Size());
+  f.TagEndPattern = Utf16Bytes(u">");
+  const FoldedUnits& lower = pageIndex.Page();
+
+  // Candidates: every "<" for any tag; else the openings of the tag, by their
+  // index among the "<" when the tag is a plain name, by position otherwise.
+  const bool plainTag = PageIndex::IsPlainName(tag);
+  const std::vector<int32_t>* listed = nullptr;
+  if (plainTag) {
+    listed = pageIndex.RunOpenings(tag);
+  } else if (!anyTag) {
+    listed = &pageIndex.Table(tag).opens;
+  }
+  const size_t count = anyTag ? pageIndex.LessThanCount() : (listed ? listed->size() : 0);
+
+  std::vector<std::pair<int32_t, int32_t>> spans;  // collected elements, in code units
+  int32_t matches = 0;
+  int32_t tagEnd = -1;        // the ">" found for the previous candidate
+  int32_t lastStart = -1;     // the last element, for the patterns it leaves
+  int32_t lastTagEnd = -1;
+  int32_t countedStart = -1;  // the last element whose closing tag was sought
+  int32_t countedTagEnd = -1;
+  // What the counting search leaves behind: the patterns of the last
+  // element's name, and the counts of the last element whose closing tag it
+  // sought.
+  auto finishState = [&] {
+    if (anyTag && lastStart >= 0) {
+      const CWString name(TagNameAt(lower, lastStart, lastTagEnd));
+      f.ClosePattern = Utf16Bytes(u"</" + name + u">");
+      f.ClosePatternLength = static_cast<int32_t>(f.ClosePattern.Size());
+      f.NestedOpenPattern = Utf16Bytes(u"<" + name);
+      f.NestedOpenPatternLength = static_cast<int32_t>(f.NestedOpenPattern.Size());
+    }
+    if (countedStart < 0) return;
+    PageIndex::NameTable& table =
+        pageIndex.Table(anyTag ? TagNameAt(lower, countedStart, countedTagEnd) : tag);
+    const PageIndex::Balance b = table.Query(countedStart);
+    f.NestingCounts.opening = b.opening;
+    f.NestingCounts.closing = b.closed;
+  };
+
+  for (size_t c = 0; c < count; ++c) {
+    // i: the candidate's index among the "<", when known.
+    const int32_t i = anyTag ? static_cast<int32_t>(c) : (plainTag ? (*listed)[c] : -1);
+    const int32_t p = i >= 0 ? pageIndex.PositionOf(static_cast<size_t>(i)) : (*listed)[c];
+    DoEvents();
+    const auto at = static_cast<size_t>(i);
+    if (i >= 0) {
+      tagEnd = pageIndex.TagEndOf(at);
+      if (tagEnd < 0) break;  // no later tag can be complete
+      if (anyTag && pageIndex.StartsWithSlash(at)) continue;
+    } else if (tagEnd <= p) {
+      tagEnd = lower.NextGreaterThan(p + 1);
+      if (tagEnd < 0) break;
+    }
+    if (!sel.wanted.IsEmpty() && !TagMatches(page.Mid(p, tagEnd - p + 1), sel.wanted)) continue;
+    if (!collect && matches++ != index) continue;
+
+    lastStart = p;
+    lastTagEnd = tagEnd;
+    int32_t end = tagEnd + 1;
+    const bool selfClosing = i >= 0 ? pageIndex.EndsWithSlash(at) : lower[tagEnd - 1] == u'/';
+    if (!selfClosing) {
+      countedStart = p;
+      countedTagEnd = tagEnd;
+      // The element's name is mostly the run of tag-name characters after
+      // its "<": then the scan has already found its closing tag.
+      const bool runName = plainTag || (anyTag && pageIndex.NameIsRun(at));
+      int32_t closing = -1;
+      auto nameLength = static_cast<int32_t>(tag.size());
+      if (runName) {
+        closing = pageIndex.RunClosing(at);
+        if (anyTag) nameLength = static_cast<int32_t>(pageIndex.RunAfter(at).size());
+      } else {
+        const std::u16string name = anyTag ? TagNameAt(lower, p, tagEnd) : tag;
+        nameLength = static_cast<int32_t>(name.size());
+        closing = pageIndex.Table(name).Query(p).closing;
+      }
+      if (closing >= 0) end = closing + nameLength + 3;
+    }
+
+    if (collect) {
+      spans.emplace_back(p, end);
+      continue;
+    }
+    finishState();
+    f.LastElementText = page.Mid(p, end - p);
+    return f.LastElementText;
+  }
+  finishState();
+  if (!collect) return CWString();
+  // The records are large; sized once, the array is allocated once.
+  f.Results.Reserve(f.Results.GetCount() + static_cast<int32_t>(spans.size()));
+  for (const auto& [start, end] : spans) {
+    rg_CorvaneWeiZhiLei record;
+    record.StartOffset = start * 2;
+    record.EndOffset = end * 2;
+    f.Results.Add(std::move(record));
+  }
+  return CWString::FromInt(f.Results.GetCount());
+}
+
+// CollectElements on a page already taken and indexed.
+void CollectInPage(rg_CorvaneWangYeJieXiLei& f, const CWString& page, PageIndex& pageIndex,
+                   const CWString& selectors) {
+  rg_WenBenShuZuLei pieces = SplitText(selectors, u"|", true, true);
+  if (pieces.IsEmpty()) pieces.Add(CWString());
+  f.Results.Clear();
+  for (const CWString& selector : pieces) FindInPage(f, page, pageIndex, selector, -1);
+  // SortPositionsByStart in place, without copying every record; one
+  // selector's records already come in page order.
+  for (int32_t i = 0; i < f.Results.GetCount(); ++i) DoEvents();
+  auto byStart = [](const rg_CorvaneWeiZhiLei& a, const rg_CorvaneWeiZhiLei& b) {
+    return a.StartOffset < b.StartOffset;
+  };
+  if (!std::is_sorted(f.Results.begin(), f.Results.end(), byStart)) {
+    std::stable_sort(f.Results.begin(), f.Results.end(), byStart);
+  }
 }
 
 }  // namespace
@@ -334,132 +625,37 @@ bool rg_CorvaneWangYeJieXiLei::IsNestingBalanced(int32_t& countStart, int32_t j)
 
 CWString rg_CorvaneWangYeJieXiLei::FindElement(const CWString& page, const CWString& selector,
                                                int32_t index, bool append) {
-  const bool collect = index < 0;
-  CByteBuffer savedPage;
-  if (!collect) {
-    savedPage = std::move(PageBytes);
-  } else if (!append) {
-    Results.Clear();
+  if (index < 0) {
+    if (!append) Results.Clear();
+    TakePage(*this, page);
+    PageIndex pageIndex(PageBytes);
+    return FindInPage(*this, page, pageIndex, selector, -1);
   }
-  PageBytes = Utf16Bytes(page);
-  LowerPageBytes = LowerCasedCopy(PageBytes);
-  PageByteLength = static_cast<int32_t>(PageBytes.Size());
-  auto finish = [&](CWString result) {
-    LowerPageBytes = CByteBuffer();
-    if (!collect) PageBytes = std::move(savedPage);
-    return result;
-  };
-
-  const Selector sel = ParseSelector(selector);
-  const std::u16string& tag = sel.tag.Str();
-  const bool anyTag = tag.empty();
-  if (!anyTag) {
-    ClosePattern = Utf16Bytes(u"</" + sel.tag + u">");
-    ClosePatternLength = static_cast<int32_t>(ClosePattern.Size());
+  CByteBuffer savedPage = std::move(PageBytes);
+  TakePage(*this, page);
+  CWString result;
+  {
+    PageIndex pageIndex(PageBytes);
+    result = FindInPage(*this, page, pageIndex, selector, index);
   }
-  OpenPattern = Utf16Bytes(u"<" + sel.tag);
-  OpenPatternLength = static_cast<int32_t>(OpenPattern.Size());
-  TagEndPattern = Utf16Bytes(u">");
-  if (!anyTag) {
-    NestedOpenPattern = OpenPattern;
-    NestedOpenPatternLength = OpenPatternLength;
-  }
-
-  const Units lower(LowerPageBytes);
-  PageIndex pageIndex(lower);
-  // Table references stay valid while further names are added.
-  const std::vector<int32_t>& candidates =
-      anyTag ? pageIndex.LessThanPositions() : pageIndex.Table(tag).opens;
-  if (collect) Results.Reserve(Results.GetCount() + static_cast<int32_t>(candidates.size()));
-  int32_t matches = 0;
-  int32_t tagEnd = -1;  // the ">" found for the previous candidate
-  PageIndex::NameTable* table = anyTag ? nullptr : &pageIndex.Table(tag);
-  std::u16string name;
-  std::optional<std::u16string> lastName;  // of the last element, in any-tag mode
-
-  for (size_t i = 0; i < candidates.size(); ++i) {
-    const int32_t p = candidates[i];
-    DoEvents();
-    if (tagEnd <= p) {
-      tagEnd = -1;
-      for (int32_t k = p + 1; k < lower.Size(); ++k) {
-        if (lower[k] == u'>') {
-          tagEnd = k;
-          break;
-        }
-      }
-      if (tagEnd < 0) break;  // no later tag can be complete
-    }
-    if (anyTag && lower[p + 1] == u'/') continue;
-    if (!sel.wanted.IsEmpty() && !TagMatches(page.Mid(p, tagEnd - p + 1), sel.wanted)) continue;
-    if (!collect && matches++ != index) continue;
-
-    if (anyTag) {
-      // TagNameOf of the tag text, lower-cased: up to the first blank or the
-      // ">" that ends it, CR and LF counting as blanks and "/" left out.
-      name.clear();
-      for (int32_t k = p + 1; k < tagEnd; ++k) {
-        const char16_t c = lower[k];
-        if (c == u' ' || c == u'\r' || c == u'\n') break;
-        if (c != u'/') name += c;
-      }
-      table = &pageIndex.Table(name, static_cast<int32_t>(i));
-      lastName = name;
-    }
-
-    int32_t end = tagEnd + 1;
-    if (lower[tagEnd - 1] != u'/') {
-      const PageIndex::Balance b = table->Query(p);
-      NestingCounts.opening = b.opening;
-      NestingCounts.closing = b.closed;
-      if (b.closing >= 0) end = b.closing + static_cast<int32_t>(anyTag ? name.size() : tag.size()) + 3;
-    }
-
-    if (collect) {
-      rg_CorvaneWeiZhiLei record;
-      record.StartOffset = p * 2;
-      record.EndOffset = end * 2;
-      Results.Add(std::move(record));
-      continue;
-    }
-    SetElementPatterns(lastName);
-    LastElementText = page.Mid(p, end - p);
-    return finish(LastElementText);
-  }
-  SetElementPatterns(lastName);
-  if (collect) return finish(CWString::FromInt(Results.GetCount()));
-  return finish(CWString());
-}
-
-void rg_CorvaneWangYeJieXiLei::SetElementPatterns(const std::optional<std::u16string>& name) {
-  // When any tag is sought, the patterns are those of the last element's name.
-  if (!name) return;
-  const CWString n(*name);
-  ClosePattern = Utf16Bytes(u"</" + n + u">");
-  ClosePatternLength = static_cast<int32_t>(ClosePattern.Size());
-  NestedOpenPattern = Utf16Bytes(u"<" + n);
-  NestedOpenPatternLength = static_cast<int32_t>(NestedOpenPattern.Size());
+  PageBytes = std::move(savedPage);
+  return result;
 }
 
 void rg_CorvaneWangYeJieXiLei::CollectElements(const CWString& page, const CWString& selectors) {
-  rg_WenBenShuZuLei pieces = SplitText(selectors, u"|", true, true);
-  if (pieces.IsEmpty()) pieces.Add(CWString());
-  for (int32_t i = 0; i < pieces.GetCount(); ++i) FindElement(page, pieces[i], -1, i > 0);
-  // SortPositionsByStart in place, without copying every record.
-  for (int32_t i = 0; i < Results.GetCount(); ++i) DoEvents();
-  auto byStart = [](const rg_CorvaneWeiZhiLei& a, const rg_CorvaneWeiZhiLei& b) {
-    return a.StartOffset < b.StartOffset;
-  };
-  if (!std::is_sorted(Results.begin(), Results.end(), byStart)) {
-    std::stable_sort(Results.begin(), Results.end(), byStart);
-  }
+  TakePage(*this, page);
+  PageIndex pageIndex(PageBytes);
+  CollectInPage(*this, page, pageIndex, selectors);
 }
 
 CWString rg_CorvaneWangYeJieXiLei::DeleteElements(const CWString& page, const CWString& selectors,
                                                   const CWString& keepFilter) {
+  // Every selector collects on the page passed in, so one index serves all.
+  TakePage(*this, page);
+  PageIndex pageIndex(PageBytes);
   std::vector<std::pair<int32_t, int32_t>> cuts;  // code-unit ranges [start, end)
   for (const CWString& selector : SplitText(selectors, u"|", true, true)) {
-    CollectElements(page, selector);
+    CollectInPage(*this, page, pageIndex, selector);
     // Longest first, and of equally long ones the later first: the order in
     // which outer elements go before the elements inside them.
     std::vector<rg_CorvaneWeiZhiLei> ordered(Results.Items().rbegin(), Results.Items().rend());

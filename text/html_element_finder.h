@@ -93,9 +93,6 @@ class rg_CorvaneWangYeJieXiLei : public CObjectOf<rg_CorvaneWangYeJieXiLei> {
   int32_t NestedOpenPatternLength = 0;
   CByteBuffer ClosePattern;
   int32_t ClosePatternLength = 0;
-
- private:
-  void SetElementPatterns(const std::optional<std::u16string>& name);
 };
 
 // The tag name of a tag text: from after its first "<" (from the start when

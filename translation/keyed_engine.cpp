@@ -85,14 +85,18 @@ void RunKeyedEngine(const KeyedEngine& engine, CWString& result, const CWString&
       rg_HuChiZiDongSuoLei hold(g_HandOverLock);
       credentials = engine.CopyCredentials();
     }
-    const CWString salt = MakeKeyedSalt();
-    KeyedForm form;
-    engine.BuildForm(KeyedAttempt{text, from, targetCode, credentials, salt}, form);
-
-    CWString charset;
-    CWString body = fetch.FetchText(
-        url, &form.Body(), CWString(), CWString(), u"-1", u"application/x-www-form-urlencoded",
-        CWString(), u"Accept: application/json", charset, nullptr, kKeyedFetchRetries);
+    // Each exchange is signed afresh: a retry that repeated the salt of a
+    // request the service did receive would be refused as a replay.
+    CWString body;
+    for (int32_t exchange = 0; exchange <= kKeyedFetchRetries && body.IsEmpty(); ++exchange) {
+      const CWString salt = MakeKeyedSalt();
+      KeyedForm form;
+      engine.BuildForm(KeyedAttempt{text, from, targetCode, credentials, salt}, form);
+      CWString charset;
+      body = fetch.FetchText(url, &form.Body(), CWString(), CWString(), u"-1",
+                             u"application/x-www-form-urlencoded", CWString(),
+                             u"Accept: application/json", charset, nullptr, 0);
+    }
     reply.Parse(body);
     if (engine.ReadSuccess(reply, batch, result, sourceSegments, translationSegments)) return;
 

@@ -9,8 +9,9 @@
 
 // The request scheme the three keyed translation services (Sogou, Baidu,
 // Youdao) share: up to kKeyedAttempts attempts, each with the stop check,
-// fresh copies of the credentials, a new salt and sign, one form POST with
-// retries, and the reply read as JSON. An engine supplies what differs.
+// fresh copies of the credentials, one form POST repeated while the reply is
+// empty (every exchange with a salt and sign of its own), and the reply read
+// as JSON. An engine supplies what differs.
 
 inline constexpr int32_t kKeyedAttempts = 5;
 // Further exchanges of one attempt when the reply body is empty.

@@ -91,17 +91,17 @@ struct Range {
 
 }  // namespace
 
-CWString SplitIntoSentenceLines(const CWString& text, int limit, const CWString& prefix,
-                                const CWString& suffix) {
-  // The line reader picks the text's own line break; the lines are then
-  // walked in place rather than copied one by one.
+namespace {
+
+// Walks the lines of a text (with the line break it uses itself), each
+// trimmed, empty ones skipped: f(start, end) per line.
+template <class F>
+void ForEachTrimmedLine(const CWString& text, F&& f) {
   rg_CorvaneDouRuYiHangLei reader;
   reader.readText = text;
   reader.Begin(CWString());
   const std::u16string& t = text.Str();
   const std::u16string& sep = reader.separator.Str();
-  CWString result;
-  result.Reserve(text.Length() + 16);
   size_t pos = 0;
   const size_t n = t.size();
   while (pos < n) {
@@ -111,99 +111,145 @@ CWString SplitIntoSentenceLines(const CWString& text, int limit, const CWString&
     while (b < e && IsTrimBlank(t[b])) ++b;
     while (e > b && IsTrimBlank(t[e - 1])) --e;
     pos = end + sep.size();
-    if (e == b) continue;
+    if (e > b) f(static_cast<int>(b), static_cast<int>(e));
+  }
+}
+
+}  // namespace
+
+std::vector<std::pair<int, int>> SentenceLineRanges(const CWString& text, int limit) {
+  std::vector<std::pair<int, int>> out;
+  ForEachTrimmedLine(text, [&](int b, int e) {
+    if (limit > 0 && e - b > limit) {
+      int from = b;
+      for (int cut : CutPositions(CWString(text.Data() + b, e - b), limit)) {
+        out.emplace_back(from, b + cut - from);
+        from = b + cut;
+      }
+      out.emplace_back(from, e - from);
+    } else {
+      out.emplace_back(b, e - b);
+    }
+  });
+  return out;
+}
+
+CWString SplitIntoSentenceLines(const CWString& text, int limit, const CWString& prefix,
+                                const CWString& suffix) {
+  CWString result;
+  result.Reserve(text.Length() + 16);
+  ForEachTrimmedLine(text, [&](int b, int e) {
     if (!result.IsEmpty()) result += u"\r\n";
     result += prefix;
-    const int length = static_cast<int>(e - b);
-    if (limit > 0 && length > limit) {
-      CWString trimmed(t.data() + b, length);
-      int from = 0;
-      for (int cut : CutPositions(trimmed, limit)) {
-        result.Str().append(trimmed.Str(), static_cast<size_t>(from),
-                            static_cast<size_t>(cut - from));
+    if (limit > 0 && e - b > limit) {
+      int from = b;
+      for (int cut : CutPositions(CWString(text.Data() + b, e - b), limit)) {
+        result.Str().append(text.Str(), static_cast<size_t>(from), static_cast<size_t>(b + cut - from));
         result += u"\r\n";
-        from = cut;
+        from = b + cut;
       }
-      result.Str().append(trimmed.Str(), static_cast<size_t>(from), std::u16string::npos);
+      result.Str().append(text.Str(), static_cast<size_t>(from), static_cast<size_t>(e - from));
     } else {
-      result.Str().append(t, b, e - b);
+      result.Str().append(text.Str(), static_cast<size_t>(b), static_cast<size_t>(e - b));
     }
     result += suffix;
-  }
+  });
   return result;
 }
+
+namespace {
+
+// Whether `pattern` (lower case) stands at position i of the text, ASCII case
+// folded.
+bool MatchesAt(const std::u16string& t, size_t i, const std::u16string& pattern) {
+  if (i + pattern.size() > t.size()) return false;
+  for (size_t k = 0; k < pattern.size(); ++k) {
+    if (AsciiLower(t[i + k]) != pattern[k]) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 CWString BlankHtmlMarkup(const CWString& text, const CWString& includeTags,
                          const CWString& excludeTags, const CWString& elements,
                          const CWString& separator) {
-  const CWString lowered = text.LowerAscii();
-  const std::u16string& L = lowered.Str();
-  const int n = lowered.Length();
+  const std::u16string& t = text.Str();
+  const int n = text.Length();
+
+  // One scan notes every "<" and, for each ">", whether a "<" stands since
+  // the ">" before it; all searches below work on these lists.
+  std::vector<int> lts, gts, lastLtBeforeGt;
+  std::vector<char> clean;
+  {
+    int lastLt = -1, prevGt = -1;
+    for (int i = 0; i < n; ++i) {
+      char16_t c = t[static_cast<size_t>(i)];
+      if (c == u'<') {
+        lts.push_back(i);
+        lastLt = i;
+      } else if (c == u'>') {
+        gts.push_back(i);
+        lastLtBeforeGt.push_back(lastLt);
+        clean.push_back(prevGt >= 0 && lastLt < prevGt);
+        prevGt = i;
+      }
+    }
+  }
   std::vector<Range> ranges;
 
+  // Whole elements: from "<" E to the first "</" E ">" after it.
   for (const CWString& name : SplitText(elements, u",", true, true)) {
-    std::u16string open = u"<" + name.Str(), close = u"</" + name.Str() + u">";
-    size_t pos = 0;
+    const std::u16string open = u"<" + name.Str(), close = u"</" + name.Str() + u">";
+    size_t oi = 0, ci = 0;
+    int pos = 0;
     for (;;) {
-      size_t s = L.find(open, pos);
-      if (s == std::u16string::npos) break;
-      size_t e = L.find(close, s + open.size());
-      if (e == std::u16string::npos) break;
-      e += close.size();
-      ranges.push_back({static_cast<int>(s), static_cast<int>(e - s)});
+      while (oi < lts.size() && (lts[oi] < pos || !MatchesAt(t, static_cast<size_t>(lts[oi]), open)))
+        ++oi;
+      if (oi == lts.size()) break;
+      const int s = lts[oi];
+      const int from = s + static_cast<int>(open.size());
+      while (ci < lts.size() &&
+             (lts[ci] < from || !MatchesAt(t, static_cast<size_t>(lts[ci]), close)))
+        ++ci;
+      if (ci == lts.size()) break;
+      const int e = lts[ci] + static_cast<int>(close.size());
+      ranges.push_back({s, e - s});
       pos = e;
     }
   }
 
+  // Tags: a tag ends at the first ">" with no "<" between it and the "<" or
+  // ">" looked at before it, which counts nested pairs of angle brackets.
   if (!(includeTags == u"-1")) {
     std::set<CWString> include, exclude;
-    for (const CWString& t : SplitText(includeTags, u",", true, true)) include.insert(t);
-    for (const CWString& t : SplitText(excludeTags, u",", true, true)) exclude.insert(t);
-    // A tag ends at the first ">" with no "<" between it and the "<" or ">"
-    // looked at before it, which counts nested pairs of angle brackets. For
-    // each ">" the scan notes whether a "<" stands since the ">" before it,
-    // and where the next such clean ">" is, so each tag costs O(1).
-    std::vector<int> gts;                 // positions of ">"
-    std::vector<int> lastLtBeforeGt;      // the last "<" before each ">"
-    std::vector<int> nextCleanGt;         // index into gts of the next clean ">"
-    {
-      int lastLt = -1, prevGt = -1;
-      std::vector<char> clean;
-      for (int i = 0; i < n; ++i) {
-        char16_t c = L[static_cast<size_t>(i)];
-        if (c == u'<') {
-          lastLt = i;
-        } else if (c == u'>') {
-          gts.push_back(i);
-          lastLtBeforeGt.push_back(lastLt);
-          clean.push_back(prevGt >= 0 && lastLt < prevGt);
-          prevGt = i;
-        }
-      }
-      nextCleanGt.assign(gts.size() + 1, -1);
-      for (size_t k = gts.size(); k-- > 0;)
-        nextCleanGt[k] = clean[k] ? static_cast<int>(k) : nextCleanGt[k + 1];
-    }
-    size_t pos = 0, gi = 0;
+    for (const CWString& tag : SplitText(includeTags, u",", true, true)) include.insert(tag);
+    for (const CWString& tag : SplitText(excludeTags, u",", true, true)) exclude.insert(tag);
+    std::vector<int> nextClean(gts.size() + 1, -1);
+    for (size_t k = gts.size(); k-- > 0;)
+      nextClean[k] = clean[k] ? static_cast<int>(k) : nextClean[k + 1];
+    size_t li = 0, gi = 0;
+    int pos = 0;
     for (;;) {
-      size_t s = L.find(u'<', pos);
-      if (s == std::u16string::npos) break;
-      while (gi < gts.size() && gts[gi] <= static_cast<int>(s)) ++gi;
+      while (li < lts.size() && lts[li] < pos) ++li;
+      if (li == lts.size()) break;
+      const int s = lts[li];
+      while (gi < gts.size() && gts[gi] <= s) ++gi;
       if (gi == gts.size()) break;
       int end;
-      if (lastLtBeforeGt[gi] == static_cast<int>(s)) {
+      if (lastLtBeforeGt[gi] == s) {
         end = gts[gi] + 1;
       } else {
-        int later = nextCleanGt[gi + 1];
+        int later = nextClean[gi + 1];
         end = later >= 0 ? gts[static_cast<size_t>(later)] + 1 : gts[gi] + 1;
       }
       bool record = true;
       if (!include.empty() || !exclude.empty()) {
-        CWString name = TagNameOf(lowered.Mid(static_cast<int>(s), end - static_cast<int>(s)));
+        CWString name = TagNameOf(text.Mid(s, end - s).LowerAscii());
         record = !include.empty() ? include.count(name) != 0 : exclude.count(name) == 0;
       }
-      if (record) ranges.push_back({static_cast<int>(s), end - static_cast<int>(s)});
-      pos = static_cast<size_t>(end);
+      if (record) ranges.push_back({s, end - s});
+      pos = end;
     }
   }
 
@@ -217,11 +263,11 @@ CWString BlankHtmlMarkup(const CWString& text, const CWString& includeTags,
   int copied = 0;
   for (const Range& r : ranges) {
     if (r.start < copied) continue;
-    out.Str().append(text.Str(), static_cast<size_t>(copied), static_cast<size_t>(r.start - copied));
+    out.Str().append(t, static_cast<size_t>(copied), static_cast<size_t>(r.start - copied));
     out += separator;
     if (r.length > separator.Length()) out += CWString(r.length - separator.Length(), u' ');
     copied = r.start + r.length;
   }
-  out.Str().append(text.Str(), static_cast<size_t>(copied), std::u16string::npos);
+  out.Str().append(t, static_cast<size_t>(copied), std::u16string::npos);
   return out;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "base/wstring.h"
 
 // The non-empty lines of a text, each trimmed (TrimBlank) and cut into pieces
@@ -8,6 +11,10 @@
 // wrap every output line.
 CWString SplitIntoSentenceLines(const CWString& text, int limit, const CWString& prefix = {},
                                 const CWString& suffix = {});
+
+// The same lines as ranges (start, length) of `text`, in order: a line that
+// is cut gives one range per piece.
+std::vector<std::pair<int, int>> SentenceLineRanges(const CWString& text, int limit);
 
 // A copy of an HTML text in which every tag and every element named in
 // `elements` (comma-separated, lower case) is overwritten by `separator`

@@ -26,29 +26,41 @@ std::atomic<TranslationProgressEvent::Handler> g_progressHandler{nullptr};
 
 int32_t ClampEngine(int32_t i) { return std::clamp(i, 0, 4); }
 
+bool IsTrimBlank(char16_t c) { return c <= 0x20 || c == 0xA0 || c == 0x3000; }
+
+std::u16string_view TrimmedView(std::u16string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsTrimBlank(s[b])) ++b;
+  while (e > b && IsTrimBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
 // A text as it goes into the distinct list: references decoded, a line break
 // that decoding produced turned into a blank (a batch holds one text per
-// line), then trimmed.
-CWString CleanText(const CWString& raw) {
-  // Only a "&" can begin a reference.
-  if (raw.FindChar(u'&') < 0) return TrimBlank(raw, 0);
-  CWString d = DecodeCharEscapes(raw, 1);
-  for (int i = 0; i < d.Length(); ++i) {
-    if (d[i] == u'\r' || d[i] == u'\n') d[i] = u' ';
+// line), then trimmed. The result views `raw`, or `scratch` when decoding
+// changed something.
+std::u16string_view CleanText(std::u16string_view raw, CWString& scratch) {
+  // Only a "&" can begin a reference; without one, trimming is all.
+  if (raw.find(u'&') == std::u16string_view::npos) return TrimmedView(raw);
+  scratch = DecodeCharEscapes(CWString(raw), 1);
+  for (char16_t& c : scratch.Str()) {
+    if (c == u'\r' || c == u'\n') c = u' ';
   }
-  return TrimBlank(d, 0);
+  return TrimmedView(scratch.View());
 }
 
 // Appends the text with the double quote, "<" and ">" written as references.
 void AppendHtmlEscaped(CWString& out, const CWString& s) {
-  for (char16_t c : s.Str()) {
-    switch (c) {
-      case u'"': out += u"&quot;"; break;
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      default: out += c;
-    }
+  const std::u16string& t = s.Str();
+  size_t run = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char16_t* ref = t[i] == u'"' ? u"&quot;" : t[i] == u'<' ? u"&lt;" : t[i] == u'>' ? u"&gt;" : nullptr;
+    if (!ref) continue;
+    out.Str().append(t, run, i - run);
+    out += ref;
+    run = i + 1;
   }
+  out.Str().append(t, run, std::u16string::npos);
 }
 
 // One place in the document that gets a translation: a body line, or the
@@ -63,28 +75,77 @@ struct Place {
   bool attribute;
 };
 
+// The distinct texts of a pass, numbered in the order they are first met.
+// The texts lie end to end in one buffer and an open-addressing table of
+// (hash, number) pairs finds them: large articles hold hundreds of thousands
+// of texts, and a flat table touches far less memory than a node per text.
 class DistinctTexts {
  public:
-  explicit DistinctTexts(size_t expected) { numbers_.reserve(expected); }
-  int NumberOf(const CWString& text) {
-    auto [it, added] = numbers_.try_emplace(text.Str(), static_cast<int>(texts_.size()));
-    if (added) texts_.push_back(text);
-    return it->second;
+  explicit DistinctTexts(size_t expected) {
+    size_t cap = 64;
+    while (cap < expected * 2) cap <<= 1;
+    slots_.assign(cap, Slot{0, -1});
+    spans_.reserve(expected);
+  }
+  int NumberOf(std::u16string_view text) {
+    const uint32_t h = HashOf(text);
+    size_t i = Probe(text, h);
+    if (slots_[i].number >= 0) return slots_[i].number;
+    const int number = static_cast<int>(spans_.size());
+    spans_.push_back({arena_.size(), text.size()});
+    arena_.append(text);
+    slots_[i] = Slot{h, number};
+    if (spans_.size() * 2 > slots_.size()) Grow();
+    return number;
   }
   // The number of a text, or -1.
-  int Find(const CWString& text) const {
-    auto it = numbers_.find(text.Str());
-    return it == numbers_.end() ? -1 : it->second;
+  int Find(std::u16string_view text) const { return slots_[Probe(text, HashOf(text))].number; }
+  int Count() const { return static_cast<int>(spans_.size()); }
+  std::u16string_view Text(int i) const {
+    const Span& s = spans_[static_cast<size_t>(i)];
+    return std::u16string_view(arena_.data() + s.offset, s.length);
   }
-  const std::vector<CWString>& Texts() const { return texts_; }
 
  private:
-  std::unordered_map<std::u16string, int> numbers_;
-  std::vector<CWString> texts_;
+  struct Slot {
+    uint32_t hash;
+    int32_t number;
+  };
+  struct Span {
+    size_t offset, length;
+  };
+  static uint32_t HashOf(std::u16string_view s) {
+    uint64_t h = 1469598103934665603ull ^ s.size();
+    for (char16_t c : s) h = (h ^ c) * 1099511628211ull;
+    return static_cast<uint32_t>(h ^ (h >> 32));
+  }
+  // The slot that holds the text, or the empty slot where it belongs.
+  size_t Probe(std::u16string_view text, uint32_t h) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.number < 0 || (slot.hash == h && Text(slot.number) == text)) return i;
+    }
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot{0, -1});
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.number < 0) continue;
+      size_t i = slot.hash & mask;
+      while (slots_[i].number >= 0) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<Span> spans_;
+  std::u16string arena_;
 };
 
 // Mode 0 escapes begin with a backslash or a percent sign.
-CWString DecodeEscapes(const CWString& s) {
+CWString DecodeEscapes(CWString s) {
   for (char16_t c : s.Str()) {
     if (c == u'\\' || c == u'%') return DecodeCharEscapes(s, 0);
   }
@@ -242,12 +303,29 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
 
   // Double-quoted "alt" and "title" values. Each value becomes its own place;
   // the document text itself is not touched until the end.
+  // Every '="' of the document, found once for both names.
+  std::vector<int> equalsQuote;
+  for (size_t at = work.Str().find(u"=\""); at != std::u16string::npos;
+       at = work.Str().find(u"=\"", at + 1))
+    equalsQuote.push_back(static_cast<int>(at));
   for (const char16_t* name : {u"alt=\"", u"title=\""}) {
     const CWString pattern(name);
+    const int nameLength = pattern.Length() - 2;
     int from = 0;
+    size_t next = 0;
     std::vector<Place> found;
     for (;;) {
-      int m = work.Find(pattern, from, true);
+      // The next occurrence of the pattern at or after `from`, ASCII case
+      // folded.
+      int m = -1;
+      for (; next < equalsQuote.size(); ++next) {
+        int start = equalsQuote[next] - nameLength;
+        if (start < from) continue;
+        if (work.Mid(start, nameLength).EqualsNoCase(pattern.Left(nameLength))) {
+          m = start;
+          break;
+        }
+      }
       if (m < 0) break;
       int valueStart = m + pattern.Length();
       int valueEnd = work.FindChar(u'"', valueStart);
@@ -260,8 +338,9 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
       CWString value = work.Mid(valueStart, valueEnd - valueStart);
       for (const CWString& piece :
            SplitText(SplitIntoSentenceLines(value, limit), u"\r\n", true, true)) {
-        CWString text = CleanText(piece);
-        if (text.IsEmpty()) continue;
+        CWString scratch;
+        std::u16string_view text = CleanText(piece.View(), scratch);
+        if (text.empty()) continue;
         attributeNumbers.push_back(distinct.NumberOf(text));
         ++place.count;
       }
@@ -289,35 +368,43 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
   std::vector<Place> bodyPlaces;
   {
     // The lines: the cut masked text split at every CR and LF, each trimmed
-    // of codes 0-32, empty ones dropped; kept as ranges of `cut`.
-    const CWString cut = SplitIntoSentenceLines(masked, limit);
-    const std::u16string& c = cut.Str();
+    // of codes 0-32, empty ones dropped.
+    const std::u16string& m = masked.Str();
     std::vector<std::pair<int, int>> lines;
-    for (size_t i = 0, n = c.size(); i <= n;) {
-      size_t e = i;
-      while (e < n && c[e] != u'\r' && c[e] != u'\n') ++e;
-      size_t b = i, f = e;
-      while (b < f && IsAsciiBlank(c[b])) ++b;
-      while (f > b && IsAsciiBlank(c[f - 1])) --f;
-      if (f > b) lines.emplace_back(static_cast<int>(b), static_cast<int>(f - b));
-      i = e + 1;
+    for (auto [from, length] : SentenceLineRanges(masked, limit)) {
+      const int stop = from + length;
+      for (int i = from; i <= stop;) {
+        int e = i;
+        while (e < stop && m[static_cast<size_t>(e)] != u'\r' && m[static_cast<size_t>(e)] != u'\n')
+          ++e;
+        int b = i, f = e;
+        while (b < f && IsAsciiBlank(m[static_cast<size_t>(b)])) ++b;
+        while (f > b && IsAsciiBlank(m[static_cast<size_t>(f) - 1])) --f;
+        if (f > b) lines.emplace_back(b, f - b);
+        i = e + 1;
+      }
     }
+    bodyPlaces.reserve(lines.size());
     int end = work.Length();
+    CWString scratch;
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-      CWString line = cut.Mid(it->first, it->second);
-      CWString text = CleanText(line);
-      if (text.IsEmpty()) continue;
+      std::u16string_view line(m.data() + it->first, static_cast<size_t>(it->second));
+      std::u16string_view text = CleanText(line, scratch);
+      if (text.empty()) continue;
       int number = distinct.NumberOf(text);
-      int at = masked.Find(line, end, false, true);
-      if (at < 0) return CWString(u"翻译失败：提取内容异常=") + line;
-      bodyPlaces.push_back({at, line.Length(), number, 1, false});
-      end = at;
+      // The last occurrence of the line that ends at or before `end`.
+      size_t at = static_cast<int>(line.size()) <= end
+                      ? std::u16string_view(m).rfind(line, static_cast<size_t>(end) - line.size())
+                      : std::u16string_view::npos;
+      if (at == std::u16string_view::npos)
+        return CWString(u"翻译失败：提取内容异常=") + CWString(line);
+      bodyPlaces.push_back({static_cast<int>(at), it->second, number, 1, false});
+      end = static_cast<int>(at);
     }
     std::reverse(bodyPlaces.begin(), bodyPlaces.end());
   }
 
-  const std::vector<CWString>& texts = distinct.Texts();
-  const int n = static_cast<int>(texts.size());
+  const int n = distinct.Count();
   // Nothing to translate: the document comes back as it is.
   if (n == 0) return work;
 
@@ -331,9 +418,9 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
   for (int i = 0; i < n; ++i) {
     if (g_EngineStopRequested.load() != 0) return CWString(u"翻译失败：手动停止");
     if (!batch.IsEmpty()) batch += u"\r\n";
-    batch += texts[static_cast<size_t>(i)];
+    batch.Str() += distinct.Text(i);
     batchNumbers.push_back(i);
-    if (i + 1 < n && batch.Length() + 2 + texts[static_cast<size_t>(i) + 1].Length() <= limit)
+    if (i + 1 < n && batch.Length() + 2 + static_cast<int>(distinct.Text(i + 1).size()) <= limit)
       continue;
 
     int32_t percent = static_cast<int32_t>(static_cast<double>(i + 1) / n * 100);
@@ -356,7 +443,7 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
         CWString source = DecodeEscapes(sources[j]);
         // A text takes one translation; an echo of a text already done
         // matches nothing.
-        int number = distinct.Find(source);
+        int number = distinct.Find(source.View());
         if (number >= 0 && translated[static_cast<size_t>(number)]) number = -1;
         // An engine may normalise what it echoes (blanks, escapes): when it
         // returned one segment per text, the position tells which text it is.
@@ -366,7 +453,7 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
           ShowMessageBox(source, u"信息:", kMbOk);
           continue;
         }
-        translations[static_cast<size_t>(number)] = DecodeEscapes(translationsOut[j]);
+        translations[static_cast<size_t>(number)] = DecodeEscapes(std::move(translationsOut[j]));
         translated[static_cast<size_t>(number)] = 1;
       }
     } else if (t == 0) {

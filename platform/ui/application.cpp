@@ -68,6 +68,13 @@ void CAppInstance::Quit(int exitCode) {
 
 bool CAppInstance::IsQuitting() { return ::IsQuitting(); }
 
+void CAppInstance::Shutdown() {
+  BeginQuitting();
+  ResetUiHooks();
+  delete g_app;
+  g_app = nullptr;
+}
+
 void CAppInstance::SetDefaultFontFamily(const CWString& family) {
   if (!QApplication::instance()) return;
   QFont f = QApplication::font();

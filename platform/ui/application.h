@@ -20,6 +20,8 @@ class CAppInstance {
   // Ends the event loop; from now on calls into the UI thread fail.
   static void Quit(int exitCode = 0);
   static bool IsQuitting();
+  // Deletes the application object made by Initialize (at the end of main).
+  static void Shutdown();
 
   // The default window font: the family given at start-up, 9 points.
   static void SetDefaultFontFamily(const CWString& family);

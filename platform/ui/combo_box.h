@@ -11,7 +11,7 @@ class rg_ZuHeLieBiaoKuang : public CObjectOf<rg_ZuHeLieBiaoKuang, CWinControl> {
   static constexpr const char* kClassName = "rg_ZuHeLieBiaoKuang";
   static constexpr auto Fields() { return std::tuple<>(); }
 
-  rg_ZuHeLieBiaoKuang() { Body()->tabStop = true; }
+  rg_ZuHeLieBiaoKuang() { SetTabStop(true); }
 
   void ResetContent();
   // The new item's index, -1 without a window.

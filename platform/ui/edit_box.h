@@ -17,7 +17,7 @@ class rg_BianJiKuang : public CObjectOf<rg_BianJiKuang, CWinControl> {
                            fields::Deep(&T::m_backColour));
   }
 
-  rg_BianJiKuang() { Body()->tabStop = true; }
+  rg_BianJiKuang() { SetTabStop(true); }
 
   // Settings taken when the window is created (the others apply at once).
   void SetMultiLine(bool on) { m_multiLine = on ? 1 : 0; }

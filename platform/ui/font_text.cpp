@@ -6,8 +6,9 @@
 
 int32_t FontPixelHeight(int64_t size, int32_t dpi) {
   if (size == 0 || dpi <= 0) return 0;
-  // Both factors fit in 32 bits, so the product fits in 64.
-  uint64_t magnitude = static_cast<uint64_t>(size < 0 ? -size : size);
+  uint64_t magnitude = size < 0 ? 0 - static_cast<uint64_t>(size) : static_cast<uint64_t>(size);
+  // Far beyond any height: stop before the product could overflow.
+  if (magnitude > (uint64_t{1} << 32)) return kMaxFontPixelHeight;
   uint64_t scaled = (magnitude * static_cast<uint64_t>(dpi) + 36) / 72;
   if (scaled > static_cast<uint64_t>(kMaxFontPixelHeight)) return kMaxFontPixelHeight;
   return static_cast<int32_t>(scaled);

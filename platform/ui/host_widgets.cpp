@@ -142,6 +142,16 @@ Qt::CursorShape ToQtCursor(CursorShape c) {
   }
 }
 
+void ApplyCursor(QWidget* w, CursorShape c) {
+  // The arrow is no cursor of the window's own: a child shows the cursor
+  // of the window it lies on, as a window class without a cursor does.
+  if (c == CursorShape::kArrow) {
+    w->unsetCursor();
+  } else {
+    w->setCursor(ToQtCursor(c));
+  }
+}
+
 int32_t ScreenDpi() {
   QScreen* s = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
   int dpi = s ? static_cast<int>(s->logicalDotsPerInchY() + 0.5) : 96;
@@ -257,7 +267,7 @@ void PaintBodyEdges(QWidget* w, const CWindowBody& body) {
 
 void ApplyBodySettings(QWidget* w, const CWindowBody& body) {
   w->setEnabled(body.enabled);
-  w->setCursor(ToQtCursor(body.cursor));
+  ApplyCursor(w, body.cursor);
   w->setMouseTracking(true);
   // Every window gets a font of its own, so a parent's font never spreads
   // to children (group boxes set only their caption's font on Windows).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QPointer>
 #include <QString>
@@ -86,6 +87,7 @@ CWString FromQString(const QString& s);
 QColor ToQColor(ColorRef c);
 ColorRef FromQColor(const QColor& c);
 Qt::CursorShape ToQtCursor(CursorShape c);
+void ApplyCursor(QWidget* w, CursorShape c);
 
 // The toolkit font of a font text (the application's default font for an
 // empty face or size), and the default font itself.

@@ -20,7 +20,7 @@ class rg_ChaoLianJie : public CObjectOf<rg_ChaoLianJie, CWinControl> {
                            fields::Deep(&T::m_visited));
   }
 
-  rg_ChaoLianJie() { Body()->cursor = CursorShape::kHand; }
+  rg_ChaoLianJie() { SetCursor(CursorShape::kHand); }
 
   void SetAddress(const CWString& address) { m_address = address; }
   CWString GetAddress() const { return m_address; }

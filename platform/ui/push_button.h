@@ -9,7 +9,7 @@ class rg_AnNiu : public CObjectOf<rg_AnNiu, CWinControl> {
   static constexpr const char* kClassName = "rg_AnNiu";
   static constexpr auto Fields() { return std::tuple<>(); }
 
-  rg_AnNiu() { Body()->tabStop = true; }
+  rg_AnNiu() { SetTabStop(true); }
   void SetClickHandler(NotifySlot::Handler h, const CObjectPointer& receiver);
   // Clicks the button as the user would (when it is enabled).
   void Click();

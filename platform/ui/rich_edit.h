@@ -18,7 +18,7 @@ class rg_ChaoJiBianJiKuang : public CObjectOf<rg_ChaoJiBianJiKuang, CWinControl>
                            fields::Deep(&T::m_wrap));
   }
 
-  rg_ChaoJiBianJiKuang() { Body()->tabStop = true; }
+  rg_ChaoJiBianJiKuang() { SetTabStop(true); }
 
   CWString GetText() const override;
   // 0 ordinary input, 1 read-only.

@@ -215,6 +215,11 @@ bool SimulateFileDrop(const CWinControl& target, const std::vector<CWString>& pa
   return drop.isAccepted();
 }
 
+bool ParkSimulatedPointer(const CWinControl& window) {
+  return SimulateMouseMove(window, std::max(0, window.GetClientWidth() - 1),
+                           std::max(0, window.GetClientHeight() - 1));
+}
+
 void ClientToScreenPoint(const CWinControl& target, int32_t& x, int32_t& y) {
   QWidget* w = target.HostWidget();
   if (!w) return;

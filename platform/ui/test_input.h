@@ -63,5 +63,9 @@ bool SimulateKey(const CWinControl& target, int virtualKey, const CWString& text
                  int32_t flags = 0);
 // Local files dropped on the target (they reach the nearest drop target).
 bool SimulateFileDrop(const CWinControl& target, const std::vector<CWString>& paths);
+// Moves the simulated pointer to the bottom-right corner of a shown window,
+// away from whatever a test puts there (a move to where the pointer already
+// is would be no move at all).
+bool ParkSimulatedPointer(const CWinControl& window);
 // The screen point of a client point of the target.
 void ClientToScreenPoint(const CWinControl& target, int32_t& x, int32_t& y);

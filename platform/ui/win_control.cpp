@@ -234,7 +234,7 @@ void CWinControl::SendToBottom() {
 
 void CWinControl::SetCursor(CursorShape cursor) {
   Body()->cursor = cursor;
-  if (QWidget* w = HostWidget()) w->setCursor(ToQtCursor(cursor));
+  if (QWidget* w = HostWidget()) ApplyCursor(w, cursor);
 }
 
 CursorShape CWinControl::GetCursor() const { return Body()->cursor; }

@@ -45,6 +45,12 @@ int32_t ResultOf(const std::optional<int32_t>& r) { return r.value_or(0); }
 
 }  // namespace
 
+CWinForm::CWinForm() {
+  // Forms show the button face, as dialogs do.
+  Body()->hasBackground = true;
+  Body()->background = 0xFF000000;
+}
+
 QWidget* CWinForm::CreateHostWidget(QWidget*) { return new CFormHost(); }
 
 void CWinForm::OnHostCreated() {
@@ -107,7 +113,8 @@ void CWinForm::Close() {
 void CWinForm::Activate() {
   QWidget* w = HostWidget();
   if (!w) return;
-  w->raise();
+  // The offscreen platform cannot raise windows (and says so).
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
   w->activateWindow();
   // Some platforms (the offscreen one among them) never activate a window:
   // the first activation still comes, once the window is shown.

@@ -20,7 +20,7 @@ class CWinForm : public CObjectOf<CWinForm, CWinContainer> {
   }
   static constexpr int32_t kDefaultPosition = INT32_MIN;
 
-  CWinForm() { Body()->visible = true; }
+  CWinForm();
 
   // Creates the form's window without an owner, at the window layer's
   // default position (centred on the screen) and the design size unless

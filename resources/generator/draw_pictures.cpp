@@ -454,6 +454,20 @@ std::map<int, QImage> AllPictures() {
   return m;
 }
 
+// Rounding while blending can still reach pure white: keep it off by one.
+QImage WithoutPureWhite(QImage img) {
+  img = img.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < img.height(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < img.width(); ++x) {
+      if (qAlpha(line[x]) > 0 && (line[x] & 0x00FFFFFF) == 0x00FFFFFF) {
+        line[x] = qRgba(0xFE, 0xFE, 0xFE, qAlpha(line[x]));
+      }
+    }
+  }
+  return img;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -464,7 +478,7 @@ int main(int argc, char** argv) {
   QDir out(QString::fromLocal8Bit(argv[1]));
   if (!out.mkpath(QStringLiteral("."))) return 1;
   for (const auto& [id, img] : AllPictures()) {
-    if (!img.save(out.filePath(QStringLiteral("%1.png").arg(id)), "PNG")) {
+    if (!WithoutPureWhite(img).save(out.filePath(QStringLiteral("%1.png").arg(id)), "PNG")) {
       std::fprintf(stderr, "cannot write picture %d\n", id);
       return 1;
     }

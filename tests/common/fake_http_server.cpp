@@ -31,8 +31,7 @@ FakeHttpServer::FakeHttpServer() {
 FakeHttpServer::~FakeHttpServer() { Stop(); }
 
 FakeHttpServer::Handler FakeHttpServer::Recording(Handler handler) {
-  return [this, handler = std::move(handler)](const httplib::Request& req,
-                                              httplib::Response& res) {
+  return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
     RecordedRequest r;
     r.method = req.method;
     r.path = req.path;
@@ -87,9 +86,7 @@ void FakeHttpServer::Stop() {
   }
 }
 
-std::string FakeHttpServer::BaseUrl() const {
-  return "http://127.0.0.1:" + std::to_string(port_);
-}
+std::string FakeHttpServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 std::string FakeHttpServer::Url(const std::string& path) const { return BaseUrl() + path; }
 

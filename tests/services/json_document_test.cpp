@@ -6,14 +6,14 @@
 #include <string>
 
 #include "base/data_stream.h"
+#include "services/stopwatch.h"
+#include "text/text_helpers.h"
 
 namespace {
 
 CWString U(const char* utf8) { return CWString::FromUtf8(utf8); }
 
-std::string Text(rg_CorvaneJSONLei& doc, const char* path) {
-  return doc.GetText(U(path)).ToUtf8();
-}
+std::string Text(rg_CorvaneJSONLei& doc, const char* path) { return doc.GetText(U(path)).ToUtf8(); }
 
 struct PathCase {
   const char* input;
@@ -125,6 +125,12 @@ TEST(JsonDocumentTest, NodesKeepRawNamesValuesAndTypes) {
   EXPECT_EQ(doc.GetText(u"[3].k", &node, &elapsed), u"v");
   EXPECT_EQ(node, &root.Child(3).Child(0));
   EXPECT_TRUE(elapsed.StartsWith(U("读取节点用时 "))) << elapsed;
+  // Each reading of this clock is 1.5 s after the one before.
+  static int64_t now = 0;
+  rg_CorvaneShiJianCeLiangLei::SetClock([] { return now += 1500; });
+  doc.GetText(u"[0]", nullptr, &elapsed);
+  rg_CorvaneShiJianCeLiangLei::SetClock(nullptr);
+  EXPECT_EQ(elapsed, U("读取节点用时 ") + DurationText(1500));
   EXPECT_EQ(doc.GetText(u"nothing", &node), u"");
   EXPECT_EQ(node, &g_JsonEmptyNode);
 }
@@ -249,8 +255,8 @@ TEST(JsonDocumentTest, DeepNestingIsBoundedAndSkipped) {
 // input one level shallower, parsed in full, leaves the same text after it.
 TEST(JsonDocumentTest, SkippingAgreesWithTheFullScan) {
   const char* insides[] = {
-      "[1,\"]\",'}',\\]]", "{\"a\" \"b}\":1}", "{'q':\"'\"}",      "[\"x\"\"y\"]",
-      "{\"k\":[{]}",       "[\"unterminated]",  "{a:b,c:[d]}", "{\"a\":'b\\'}",
+      "[1,\"]\",'}',\\]]", "{\"a\" \"b}\":1}", "{'q':\"'\"}", "[\"x\"\"y\"]",
+      "{\"k\":[{]}",       "[\"unterminated]", "{a:b,c:[d]}", "{\"a\":'b\\'}",
   };
   auto wrapped = [](int levels, const char* inside) {
     std::u16string s(static_cast<size_t>(levels), u'[');

@@ -186,9 +186,9 @@ struct Reply {
 Reply Fetch(rg_CorvaneWangYeFangWenLei& fetch, const Call& c) {
   Reply r;
   const CWString post = c.post ? U(*c.post) : CWString();
-  r.text = fetch.FetchText(U(c.url), c.post ? &post : nullptr, U(c.cookie), U(c.proxy),
-                           U(c.referer), U(c.contentType), U(c.userAgent), U(c.headers),
-                           r.charset, &r.raw, c.retries);
+  r.text =
+      fetch.FetchText(U(c.url), c.post ? &post : nullptr, U(c.cookie), U(c.proxy), U(c.referer),
+                      U(c.contentType), U(c.userAgent), U(c.headers), r.charset, &r.raw, c.retries);
   return r;
 }
 
@@ -228,8 +228,11 @@ TEST_F(WebFetchServerTest, RepeatsOnlyWhileTheReplyIsEmpty) {
     size_t requests;
     const char* text;
   } cases[] = {
-      {"/empty", 2, 3, ""},     {"/empty", 0, 1, ""},      {"/empty", -1, 0, ""},
-      {"/third", 5, 3, "ok"},   {"/missing", 3, 1, "<html>not here</html>"},
+      {"/empty", 2, 3, ""},
+      {"/empty", 0, 1, ""},
+      {"/empty", -1, 0, ""},
+      {"/third", 5, 3, "ok"},
+      {"/missing", 3, 1, "<html>not here</html>"},
       {"/broken", 3, 1, "error page"},
   };
   for (const auto& c : cases) {
@@ -341,9 +344,8 @@ TEST_F(WebFetchServerTest, FollowsPageRedirectsOnlyFromHtmlToHttp) {
   server.Get("/js", [](const auto&, auto& res) {
     res.set_content(Page(Refresh("javascript:alert(1)"), "js"), "text/html");
   });
-  server.Get("/untyped", [](const auto&, auto& res) {
-    res.set_content(Page(Refresh("/next"), ""), "");
-  });
+  server.Get("/untyped",
+             [](const auto&, auto& res) { res.set_content(Page(Refresh("/next"), ""), ""); });
   server.Get("/next", [](const auto&, auto& res) { res.set_content("next", "text/plain"); });
   ASSERT_TRUE(server.Start());
 
@@ -423,8 +425,7 @@ TEST_F(WebFetchServerTest, FollowsHttpRedirectsSafely) {
   EXPECT_EQ(fetch.receivedCookies, u"hop=1");
   // A 302 turns a POST into a GET without its body; a 307 repeats it.
   EXPECT_EQ(Fetch(fetch, {.url = server.Url("/post302"), .post = "k=v"}).text, u"final GET:");
-  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/post307"), .post = "k=v"}).text,
-            u"final POST:k=v");
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/post307"), .post = "k=v"}).text, u"final POST:k=v");
   // ...but never to another origin.
   EXPECT_EQ(Fetch(fetch, {.url = server.Url("/cross307"), .post = "k=v"}).text, u"moved away");
   EXPECT_EQ(other.RequestCount(), 0u);
@@ -451,9 +452,8 @@ TEST_F(WebFetchServerTest, DecodesRepliesByTheirCharset) {
   const std::string utf16 = "\xFF\xFE" + utf16Text.ToUtf16LE();
   server.Get("/utf8", [&](const auto&, auto& res) { res.set_content(utf8, "text/html"); });
   server.Get("/gbk", [&](const auto&, auto& res) { res.set_content(gbk, "text/html"); });
-  server.Get("/utf16", [&](const auto&, auto& res) {
-    res.set_content(utf16, "application/octet-stream");
-  });
+  server.Get("/utf16",
+             [&](const auto&, auto& res) { res.set_content(utf16, "application/octet-stream"); });
   ASSERT_TRUE(server.Start());
   ASSERT_NE(gbk, gbkText.ToUtf8());
 
@@ -491,8 +491,8 @@ TEST_F(WebFetchServerTest, DecodesCompressedBodies) {
   // The reply really was compressed on the wire.
   rg_WangLaoFangWenLei access;
   rg_WangYeFangWenXiangYingLei response;
-  ASSERT_TRUE(access.Execute(response, server.UrlText("/big"), u"GET", nullptr, {}, u"", u"",
-                             u"", u"", u"", 60000));
+  ASSERT_TRUE(access.Execute(response, server.UrlText("/big"), u"GET", nullptr, {}, u"", u"", u"",
+                             u"", u"", 60000));
   bool compressed = false;
   for (const auto& line : response.headerLines) {
     compressed = compressed || line.StartsWith(u"Content-Encoding:", true);
@@ -548,10 +548,10 @@ TEST_F(WebFetchServerTest, GoesThroughAPlainHttpProxyWithCredentials) {
 
   rg_CorvaneWangYeFangWenLei fetch;
   // The target's name is never resolved here: the proxy gets the whole URL.
-  EXPECT_EQ(Fetch(fetch, {.url = "http://fetch.invalid/page?q=1",
-                          .proxy = proxyAddress + ",user,secret"})
-                .text,
-            u"proxied http://fetch.invalid/page?q=1");
+  EXPECT_EQ(
+      Fetch(fetch, {.url = "http://fetch.invalid/page?q=1", .proxy = proxyAddress + ",user,secret"})
+          .text,
+      u"proxied http://fetch.invalid/page?q=1");
   EXPECT_EQ(Fetch(fetch, {.url = "http://fetch.invalid/page", .proxy = proxyAddress}).text,
             u"proxy auth required");
 
@@ -622,8 +622,8 @@ TEST_F(WebFetchServerTest, FailedTransfersCountAsEmptyAndAreRetried) {
   // The access layer reports the failure and keeps what arrived.
   rg_WangLaoFangWenLei access;
   rg_WangYeFangWenXiangYingLei response;
-  EXPECT_FALSE(access.Execute(response, server.UrlText("/truncated"), u"GET", nullptr, {}, u"",
-                              u"", u"", u"", u"", 60000));
+  EXPECT_FALSE(access.Execute(response, server.UrlText("/truncated"), u"GET", nullptr, {}, u"", u"",
+                              u"", u"", u"", 60000));
   EXPECT_FALSE(response.Completed());
   EXPECT_EQ(response.body.ToString(), "<html>only a part");
   EXPECT_EQ(rg_WangLaoFangWenLei::EffectiveTimeoutMs(60000), 300);

@@ -29,8 +29,8 @@ struct Span {
 
 // The counting search step by step, through the finder's own search steps,
 // for selectors without attributes: the behaviour the fast search must keep.
-std::vector<Span> CountingSearch(const CWString& page, const CWString& tag) {
-  rg_CorvaneWangYeJieXiLei f;
+std::vector<Span> CountingSearch(const CWString& page, const CWString& tag,
+                                 rg_CorvaneWangYeJieXiLei& f) {
   const CWString lower = page.LowerAscii();
   f.LowerPageBytes = Bytes(lower);
   const bool anyTag = tag.IsEmpty();
@@ -228,12 +228,20 @@ TEST(HtmlElementFinderTest, MatchesTheCountingSearch) {
   for (int round = 0; round < 600; ++round) {
     const CWString page = RandomPage(rng);
     for (const char16_t* tag : {u"", u"div", u"a", u"p", u"p-x", u"b"}) {
-      const std::vector<Span> want = CountingSearch(page, tag);
+      rg_CorvaneWangYeJieXiLei reference;
+      const std::vector<Span> want = CountingSearch(page, tag, reference);
       rg_CorvaneWangYeJieXiLei f;
       f.FindElement(page, tag, -1);
       std::vector<Span> got;
       for (const auto& r : f.Results) got.push_back({r.StartOffset / 2, r.EndOffset / 2, 0, 0, false});
       ASSERT_EQ(got, want) << "page «" << page << "» tag «" << CWString(tag) << "»";
+      // The state the search leaves behind.
+      if (!want.empty()) {
+        EXPECT_EQ(f.ClosePattern, reference.ClosePattern) << page;
+        EXPECT_EQ(f.NestedOpenPattern, reference.NestedOpenPattern) << page;
+        EXPECT_EQ(f.NestingCounts.opening, reference.NestingCounts.opening) << page;
+        EXPECT_EQ(f.NestingCounts.closing, reference.NestingCounts.closing) << page;
+      }
       // Indexed finds give the same elements and leave the same counts.
       for (size_t k = 0; k < want.size(); ++k) {
         rg_CorvaneWangYeJieXiLei g;

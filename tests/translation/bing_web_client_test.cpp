@@ -1,0 +1,686 @@
+#include <gtest/gtest.h>
+
+#ifdef LUMITRA_HAVE_HTTPLIB
+
+#include <atomic>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/app_values.h"
+#include "services/web_fetch.h"
+#include "tests/common/fake_http_server.h"
+#include "tests/translation/web_client_fakes.h"
+#include "translation/translator.h"
+
+namespace {
+
+constexpr char kPagePath[] = "/translator/";
+constexpr char kTranslatePath[] = "/ttranslatev3";
+
+// What the fake read out of one translation request.
+struct BingCall {
+  std::string query;  // the whole query text
+  std::vector<std::string> fieldNames;
+  std::string text, from, to, token, key;
+  bool tokenValid = false;
+};
+
+// The Bing Translator web interface: its translator page carries the IG
+// value and «params_RichTranslateHelper = [key,"token",…]», and its
+// translation endpoint takes the text with that token and key. Page read n
+// hands out the token "tok-n", whose translations are accepted until it
+// expires; a stale token is answered with status 205, as the service does.
+class FakeBingTranslator {
+ public:
+  enum class Page {
+    kNormal,
+    kLowerCaseMarkers,
+    kNoParams,
+    kNoToken,
+    kNoKey,
+    kOddValues,
+    kEmpty,
+    kStall
+  };
+  enum class Answer {
+    kTranslate,
+    kCaptcha,
+    kRateLimit,
+    kStatus,
+    kEmptyBody,
+    kNotJson,
+    kOneLineShort,
+    kStall
+  };
+
+  FakeBingTranslator() {
+    server_.Server().set_tcp_nodelay(true);
+    server_.Get(kPagePath,
+                [this](const httplib::Request&, httplib::Response& res) { ServePage(res); });
+    server_.Post(kTranslatePath, [this](const httplib::Request& req, httplib::Response& res) {
+      ServeTranslation(req, res);
+    });
+  }
+  ~FakeBingTranslator() { server_.Stop(); }
+
+  bool Start() {
+    if (!server_.Start()) return false;
+    env_ = std::make_unique<ScopedEnv>("LUMITRA_BING_URL", server_.BaseUrl());
+    return true;
+  }
+
+  void SetPages(std::function<Page(int n)> script) {
+    std::lock_guard<std::mutex> g(mutex_);
+    pageScript_ = std::move(script);
+  }
+  void SetAnswers(std::function<Answer(int n)> script) {
+    std::lock_guard<std::mutex> g(mutex_);
+    answerScript_ = std::move(script);
+  }
+  void AlwaysAnswer(Answer a) {
+    SetAnswers([a](int) { return a; });
+  }
+  // Runs before translation request n (from 1) is answered.
+  void SetBeforeAnswer(std::function<void(int n)> hook) {
+    std::lock_guard<std::mutex> g(mutex_);
+    beforeAnswer_ = std::move(hook);
+  }
+  // A token expires after this many translations (0: never). Before Start.
+  int tokenUses = 0;
+
+  static std::string TokenOf(int page) { return "tok-" + std::to_string(page); }
+  static std::string KeyOf(int page) { return std::to_string(1700000000000LL + page); }
+  static std::string IgOf(int page) { return "5E4F" + std::to_string(page) + "C0FFEE"; }
+
+  FakeHttpServer& Server() { return server_; }
+  size_t PageReads() const { return server_.RequestCount(kPagePath); }
+  size_t TranslationRequests() const { return server_.RequestCount(kTranslatePath); }
+  std::vector<BingCall> Calls() {
+    std::lock_guard<std::mutex> g(mutex_);
+    return calls_;
+  }
+  // Whether the values belong to one page read that is still accepted.
+  bool Accepts(const std::string& ig, const std::string& token, const std::string& key) {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto it = tokens_.find(token);
+    return it != tokens_.end() && it->second.key == key && it->second.ig == ig;
+  }
+
+ private:
+  struct Issued {
+    std::string key, ig;
+    int usesLeft;
+  };
+
+  void ServePage(httplib::Response& res) {
+    Page page;
+    std::string ig, key, token;
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      const int n = ++pageReads_;
+      page = pageScript_ ? pageScript_(n) : Page::kNormal;
+      ig = IgOf(n);
+      key = KeyOf(n);
+      token = TokenOf(n);
+      if (page == Page::kOddValues) {
+        ig = "I&G=" + std::to_string(n);
+        key = "12 34+" + std::to_string(n);
+        token = "a b&c+d=e%f?" + std::to_string(n);
+      }
+      if (page == Page::kNoKey) key.clear();
+      tokens_[token] = Issued{key, ig, tokenUses > 0 ? tokenUses : -1};
+    }
+    std::string params = key + ",\"" + token + "\",3600000,true,null,false,\"必应翻译\",false";
+    if (page == Page::kNoToken) params = key + ",3600000,true";
+    std::string html =
+        "<!DOCTYPE html><html lang=\"zh\"><head><meta charset=\"utf-8\"><title>必应翻译</title>"
+        "<script type=\"text/javascript\">//<![CDATA[\n"
+        "_G={Region:\"CN\",Lang:\"zh-CN\",Mkt:\"zh-CN\",RTL:false,Ver:\"33\",IG:\"" +
+        ig + "\",EventID:\"63ab\",V:\"web\",P:\"TRANSLATOR\",DA:\"HKBE01\"};\n";
+    if (page != Page::kNoParams) {
+      html += "var params_RichTranslateHelper = [" + params + "];\n";
+    }
+    html += "//]]></script></head><body><div id=\"tta_srccont\"></div></body></html>";
+    if (page == Page::kLowerCaseMarkers) {
+      html.replace(html.find("IG:\""), 3, "ig:");
+      const size_t at = html.find("params_RichTranslateHelper");
+      html.replace(at, 26, "PARAMS_RICHTRANSLATEHELPER");
+    }
+    switch (page) {
+      case Page::kEmpty:
+        return;
+      case Page::kStall:
+        server_.WaitWhileRunning(300);
+        return;
+      default:
+        res.set_content(html, "text/html; charset=utf-8");
+    }
+  }
+
+  void ServeTranslation(const httplib::Request& req, httplib::Response& res) {
+    BingCall call;
+    const size_t q = req.target.find('?');
+    call.query = q == std::string::npos ? std::string() : req.target.substr(q + 1);
+    // Plain searches: regular expressions compiled on the server's threads
+    // trip ThreadSanitizer over the C++ library's locale caches.
+    std::string ig;
+    if (const size_t at = call.query.find("&IG="); at != std::string::npos) {
+      const size_t end = call.query.find('&', at + 4);
+      ig = FormDecode(call.query.substr(at + 4, end == std::string::npos ? end : end - at - 4));
+    }
+    for (const auto& [name, value] : FormFields(req.body)) {
+      call.fieldNames.push_back(name);
+      if (name == "text") call.text = value;
+      if (name == "fromLang") call.from = value;
+      if (name == "to") call.to = value;
+      if (name == "token") call.token = value;
+      if (name == "key") call.key = value;
+    }
+    int n;
+    Answer answer;
+    std::function<void(int)> before;
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      auto it = tokens_.find(call.token);
+      call.tokenValid = it != tokens_.end() && it->second.key == call.key && it->second.ig == ig;
+      calls_.push_back(call);
+      n = static_cast<int>(calls_.size());
+      answer = answerScript_ ? answerScript_(n) : Answer::kTranslate;
+      before = beforeAnswer_;
+      if (call.tokenValid && answer == Answer::kTranslate && it->second.usesLeft > 0 &&
+          --it->second.usesLeft == 0) {
+        tokens_.erase(it);
+      }
+    }
+    if (before) before(n);
+    if (!call.tokenValid) {
+      res.set_content(R"({"statusCode":205})", "application/json; charset=utf-8");
+      return;
+    }
+    std::string json;
+    switch (answer) {
+      case Answer::kTranslate:
+      case Answer::kOneLineShort: {
+        std::vector<std::string> lines = SplitAt(call.text, "\r\n");
+        if (answer == Answer::kOneLineShort && lines.size() > 1) {
+          lines[lines.size() - 2] += " " + lines.back();
+          lines.pop_back();
+        }
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i) {
+          text += (i ? "\r\n" : "") + ("[" + call.to + "]") + lines[i];
+        }
+        json = WriteJson([&](auto& w) {
+          w.StartArray();
+          w.StartObject();
+          w.Key("detectedLanguage");
+          w.StartObject();
+          w.Key("language");
+          w.String("zh-Hans");
+          w.Key("score");
+          w.Double(1.0);
+          w.EndObject();
+          w.Key("translations");
+          w.StartArray();
+          w.StartObject();
+          w.Key("text");
+          w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+          w.Key("to");
+          w.String(call.to.c_str());
+          w.EndObject();
+          w.EndArray();
+          w.EndObject();
+          w.EndArray();
+        });
+        break;
+      }
+      case Answer::kCaptcha:
+        json = R"({"ShowCaptcha":true})";
+        break;
+      case Answer::kRateLimit:
+        // Echoes the token, so that a failure text quoting the reply would show it.
+        json = WriteJson([&](auto& w) {
+          w.StartObject();
+          w.Key("ShowCaptcha");
+          w.Bool(false);
+          w.Key("statusCode");
+          w.Int(429);
+          w.Key("token");
+          w.String(call.token.c_str());
+          w.Key("key");
+          w.String(call.key.c_str());
+          w.EndObject();
+        });
+        break;
+      case Answer::kStatus:
+        json = R"({"statusCode":400,"errorMessage":""})";
+        break;
+      case Answer::kEmptyBody:
+        return;
+      case Answer::kNotJson:
+        res.status = 503;
+        res.set_content("<html><body>Service Unavailable</body></html>", "text/html");
+        return;
+      case Answer::kStall:
+        server_.WaitWhileRunning(300);
+        return;
+    }
+    res.set_content(json, "application/json; charset=utf-8");
+  }
+
+  FakeHttpServer server_;
+  std::unique_ptr<ScopedEnv> env_;
+  std::mutex mutex_;
+  int pageReads_ = 0;
+  std::map<std::string, Issued> tokens_;
+  std::vector<BingCall> calls_;
+  std::function<Page(int)> pageScript_;
+  std::function<Answer(int)> answerScript_;
+  std::function<void(int)> beforeAnswer_;
+};
+
+class BingWebClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAppValues();
+    ASSERT_TRUE(fake.Start());
+  }
+  void TearDown() override { ResetAppValues(); }
+
+  void Call(const CWString& batch, const CWString& source = u"", const CWString& target = u"en") {
+    tr.TranslateViaBingWeb(result, userAgent, cookie, ig, token, key, batch, source, target,
+                           sources, translations);
+  }
+  std::vector<CWString> Translations() const {
+    return std::vector<CWString>(translations.begin(), translations.end());
+  }
+
+  FakeBingTranslator fake;
+  rg_CorvaneFanYiLei tr;
+  CWString userAgent, cookie, ig, token, key;
+  CWString result;
+  rg_WenBenShuZuLei sources, translations;
+};
+
+TEST_F(BingWebClientTest, FirstBatchReadsThePageAndLaterBatchesReuseIt) {
+  const long long before = std::time(nullptr);
+  Call(u"你好\r\n世界");
+  const long long after = std::time(nullptr);
+
+  auto requests = fake.Server().Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  const auto& page = requests[0];
+  EXPECT_EQ(page.method, "GET");
+  EXPECT_EQ(page.target, kPagePath);
+  EXPECT_EQ(page.Header("User-Agent"), g_DefaultUserAgent.ToUtf8());
+  EXPECT_FALSE(page.HasHeader("Referer"));
+  EXPECT_FALSE(page.HasHeader("Cookie"));
+  EXPECT_FALSE(page.HasHeader("Content-Type"));
+
+  const auto& post = requests[1];
+  EXPECT_EQ(post.method, "POST");
+  EXPECT_EQ(post.path, kTranslatePath);
+  std::smatch m;
+  const std::string query = post.target.substr(post.target.find('?') + 1);
+  ASSERT_TRUE(std::regex_match(query, m,
+                               std::regex("isVertical=1&&IG=" + FakeBingTranslator::IgOf(1) +
+                                          "&IID=translator\\.5022\\.[1-9]&_=([0-9]+)")))
+      << query;
+  // Unix seconds, UTC.
+  EXPECT_GE(std::stoll(m[1]), before);
+  EXPECT_LE(std::stoll(m[1]), after);
+  EXPECT_EQ(post.body,
+            "text=%E4%BD%A0%E5%A5%BD%0D%0A%E4%B8%96%E7%95%8C&fromLang=auto-detect&to=en"
+            "&token=tok-1&key=" +
+                FakeBingTranslator::KeyOf(1));
+  EXPECT_EQ(post.Header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(post.Header("Accept"), "application/json");
+  EXPECT_FALSE(post.HasHeader("Referer"));
+  EXPECT_FALSE(post.HasHeader("Cookie"));
+
+  EXPECT_EQ(result, u"[en]你好\\r\\n[en]世界");
+  ASSERT_EQ(sources.GetCount(), 2);
+  EXPECT_EQ(sources[0], u"你好");
+  EXPECT_EQ(sources[1], u"世界");
+  EXPECT_EQ(Translations(), (std::vector<CWString>{u"[en]你好", u"[en]世界"}));
+  EXPECT_EQ(ig.ToUtf8(), FakeBingTranslator::IgOf(1));
+  EXPECT_EQ(token, u"tok-1");
+  EXPECT_EQ(key.ToUtf8(), FakeBingTranslator::KeyOf(1));
+
+  // The next batch only translates; a User-Agent and cookie given go with it.
+  userAgent = u"TestAgent/1.0";
+  cookie = u"MUID=abc";
+  Call(u"再见", u"zh-Hans", u"ja");
+  EXPECT_EQ(fake.PageReads(), 1u);
+  ASSERT_EQ(fake.TranslationRequests(), 2u);
+  const auto last = fake.Server().LastRequest();
+  EXPECT_EQ(last.Header("User-Agent"), "TestAgent/1.0");
+  EXPECT_EQ(last.Header("Cookie"), "MUID=abc");
+  EXPECT_EQ(FormFieldNames(last.body),
+            (std::vector<std::string>{"text", "fromLang", "to", "token", "key"}));
+  EXPECT_EQ(fake.Calls().back().from, "zh-Hans");
+  EXPECT_EQ(result, u"[ja]再见");
+
+  // A fresh page read carries them too.
+  token.Clear();
+  Call(u"再见");
+  requests = fake.Server().Requests();
+  EXPECT_EQ(requests[requests.size() - 2].Header("User-Agent"), "TestAgent/1.0");
+  EXPECT_EQ(requests[requests.size() - 2].Header("Cookie"), "MUID=abc");
+}
+
+TEST_F(BingWebClientTest, PageValues) {
+  using P = FakeBingTranslator::Page;
+  ScopedEnv timeout("LUMITRA_HTTP_TIMEOUT_MS", "80");
+  struct Case {
+    const char* name;
+    P page;
+    CWString expected;  // "" for a translation
+    size_t pageReads;
+  };
+  // No failure text shows the value that was found.
+  const std::vector<Case> cases = {
+      {"markers in any case", P::kLowerCaseMarkers, u"", 1},
+      {"no parameter list", P::kNoParams, u"翻译失败：获取必应 token() 或 key() 为空", 1},
+      {"no token", P::kNoToken, u"翻译失败：获取必应 token() 或 key(已获取) 为空", 1},
+      {"no key", P::kNoKey, u"翻译失败：获取必应 token(已获取) 或 key() 为空", 1},
+      {"empty page", P::kEmpty, u"翻译失败：获取必应 token() 或 key() 为空", 2},
+      {"stalled page", P::kStall, u"翻译失败：获取必应 token() 或 key() 为空", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.Server().ClearRequests();
+    fake.SetPages([p = c.page](int) { return p; });
+    // An empty token makes the call read the page.
+    ig = key = u"stale";
+    token.Clear();
+    Call(u"一");
+    EXPECT_EQ(fake.PageReads(), c.pageReads);
+    if (c.expected.IsEmpty()) {
+      EXPECT_EQ(result, u"[en]一");
+      EXPECT_TRUE(fake.Accepts(ig.ToUtf8(), token.ToUtf8(), key.ToUtf8()));
+      continue;
+    }
+    EXPECT_EQ(result, c.expected);
+    EXPECT_EQ(fake.TranslationRequests(), 0u);
+    EXPECT_EQ(sources.GetCount(), 0);
+    EXPECT_EQ(translations.GetCount(), 0);
+    // The page read replaced all three values.
+    EXPECT_NE(ig, u"stale");
+    EXPECT_NE(key, u"stale");
+  }
+  // A page that could not be read leaves no value behind.
+  EXPECT_TRUE(ig.IsEmpty());
+  EXPECT_TRUE(token.IsEmpty());
+}
+
+TEST_F(BingWebClientTest, TokenIsTheQuotedWordAndKeyTheNumberBeforeIt) {
+  Call(u"一");
+  EXPECT_EQ(token, u"tok-1");
+  EXPECT_EQ(key.ToUtf8(), FakeBingTranslator::KeyOf(1));
+  // The key of a list without a key is empty, and its token is still read.
+  fake.SetPages([](int) { return FakeBingTranslator::Page::kNoKey; });
+  token.Clear();
+  Call(u"一");
+  EXPECT_EQ(token, u"tok-2");
+  EXPECT_TRUE(key.IsEmpty());
+}
+
+TEST_F(BingWebClientTest, EveryFormValueIsPercentEncoded) {
+  fake.SetPages([](int) { return FakeBingTranslator::Page::kOddValues; });
+  Call(u"x & y + z = 100%?\r\nlone \xD800", u"zh-Hans", u"en");
+  const auto calls = fake.Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  const BingCall& c = calls[0];
+  EXPECT_TRUE(c.tokenValid);
+  EXPECT_EQ(c.fieldNames, (std::vector<std::string>{"text", "fromLang", "to", "token", "key"}));
+  EXPECT_EQ(c.token, "a b&c+d=e%f?1");
+  EXPECT_EQ(c.key, "12 34+1");
+  EXPECT_EQ(c.text, "x & y + z = 100%?\r\nlone \xEF\xBF\xBD");
+  const std::string body = fake.Server().LastRequest().body;
+  EXPECT_EQ(body,
+            "text=x%20%26%20y%20%2B%20z%20%3D%20100%25%3F%0D%0Alone%20%EF%BF%BD&fromLang=zh-Hans"
+            "&to=en&token=a%20b%26c%2Bd%3De%25f%3F1&key=12%2034%2B1");
+  EXPECT_NE(c.query.find("&IG=I%26G%3D1&"), std::string::npos) << c.query;
+  EXPECT_EQ(result, u"[en]x & y + z = 100%?\\r\\n[en]lone \xFFFD");
+}
+
+TEST_F(BingWebClientTest, SegmentsAreTheLinesOfBatchAndTranslation) {
+  Call(u"a\r\n\r\nc");
+  EXPECT_EQ(sources.GetCount(), 3);
+  EXPECT_EQ(sources[1], u"");
+  EXPECT_EQ(Translations(), (std::vector<CWString>{u"[en]a", u"[en]", u"[en]c"}));
+
+  // One line short is still a success: the caller reports the mismatch.
+  fake.AlwaysAnswer(FakeBingTranslator::Answer::kOneLineShort);
+  Call(u"a\r\nb\r\nc");
+  EXPECT_EQ(result, u"[en]a\\r\\n[en]b c");
+  EXPECT_EQ(sources.GetCount(), 3);
+  EXPECT_EQ(translations.GetCount(), 2);
+}
+
+TEST_F(BingWebClientTest, CaptchaAnswersKeepTheStateAndAreRetriedWithoutPause) {
+  using A = FakeBingTranslator::Answer;
+  fake.SetAnswers([](int n) { return n <= 2 ? A::kCaptcha : A::kTranslate; });
+  Call(u"一");
+  EXPECT_EQ(result, u"[en]一");
+  EXPECT_EQ(fake.PageReads(), 1u);
+  ASSERT_EQ(fake.TranslationRequests(), 3u);
+  for (const auto& c : fake.Calls()) EXPECT_EQ(c.token, "tok-1");
+}
+
+TEST_F(BingWebClientTest, CaptchaEveryTimeEndsAfterAThousandAttempts) {
+  fake.AlwaysAnswer(FakeBingTranslator::Answer::kCaptcha);
+  Call(u"一");
+  EXPECT_EQ(result, u"翻译失败：必应验证码");
+  EXPECT_EQ(fake.TranslationRequests(), 1000u);
+  EXPECT_EQ(fake.PageReads(), 1u);
+  EXPECT_EQ(sources.GetCount(), 0);
+  EXPECT_EQ(translations.GetCount(), 0);
+  EXPECT_EQ(token, u"tok-1");
+}
+
+TEST_F(BingWebClientTest, StopRequest) {
+  // Before the first attempt: nothing is sent and there is no failure yet.
+  g_EngineStopRequested = 1;
+  Call(u"一");
+  EXPECT_EQ(result, u"");
+  EXPECT_EQ(fake.Server().RequestCount(), 0u);
+
+  // Between captcha answers: the loop ends at the next attempt.
+  g_EngineStopRequested = 0;
+  fake.AlwaysAnswer(FakeBingTranslator::Answer::kCaptcha);
+  fake.SetBeforeAnswer([](int n) {
+    if (n == 3) g_EngineStopRequested = 1;
+  });
+  Call(u"一");
+  EXPECT_EQ(result, u"翻译失败：必应验证码");
+  EXPECT_EQ(fake.TranslationRequests(), 3u);
+  EXPECT_EQ(sources.GetCount(), 0);
+  EXPECT_EQ(translations.GetCount(), 0);
+}
+
+TEST_F(BingWebClientTest, RateLimitEmptiesTheTokenAndNeverShowsIt) {
+  // The stop request ends the pause at once and the call at the next attempt.
+  fake.AlwaysAnswer(FakeBingTranslator::Answer::kRateLimit);
+  fake.SetBeforeAnswer([](int) { g_EngineStopRequested = 1; });
+  Call(u"一");
+  const std::string reply =
+      std::string(R"({"ShowCaptcha":false,"statusCode":429,"token":"***",)") + R"("key":"***"})";
+  EXPECT_EQ(result, u"翻译失败：你已超过允许的翻译次数。请稍后再试。" + CWString::FromUtf8(reply));
+  EXPECT_FALSE(result.Contains(u"tok-1"));
+  EXPECT_FALSE(result.Contains(CWString::FromUtf8(FakeBingTranslator::KeyOf(1))));
+  EXPECT_TRUE(token.IsEmpty());
+  EXPECT_EQ(fake.TranslationRequests(), 1u);
+}
+
+// Waits the service's 5 seconds once.
+TEST_F(BingWebClientTest, RateLimitPausesAndReadsThePageAgain) {
+  using A = FakeBingTranslator::Answer;
+  fake.SetAnswers([](int n) { return n == 1 ? A::kRateLimit : A::kTranslate; });
+  Call(u"一");
+  EXPECT_EQ(result, u"[en]一");
+  EXPECT_EQ(fake.PageReads(), 2u);
+  const auto calls = fake.Calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].token, "tok-2");
+  EXPECT_EQ(token, u"tok-2");
+}
+
+TEST_F(BingWebClientTest, StatusFailuresReadThePageAgainAndEndAtTheSixth) {
+  using A = FakeBingTranslator::Answer;
+  struct Case {
+    const char* name;
+    A answer;
+    size_t translationRequests;
+    CWString expected;
+  };
+  const std::vector<Case> cases = {
+      {"status", A::kStatus, 6, u"翻译失败：错误代码(400)"},
+      // An empty reply is three exchanges each time.
+      {"empty body", A::kEmptyBody, 18, u"翻译失败：错误代码()"},
+      {"not JSON", A::kNotJson, 6, u"翻译失败：错误代码()"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.Server().ClearRequests();
+    fake.AlwaysAnswer(c.answer);
+    ig = token = key = u"";
+    const size_t before = fake.Calls().size();
+    Call(u"一");
+    EXPECT_EQ(result, c.expected);
+    EXPECT_EQ(fake.PageReads(), 6u);
+    EXPECT_EQ(fake.TranslationRequests(), c.translationRequests);
+    EXPECT_EQ(sources.GetCount(), 0);
+    EXPECT_EQ(translations.GetCount(), 0);
+    // Every attempt after the first came with a fresh page read.
+    const auto calls = fake.Calls();
+    std::vector<std::string> tokens;
+    for (size_t i = before; i < calls.size(); ++i) {
+      if (tokens.empty() || tokens.back() != calls[i].token) tokens.push_back(calls[i].token);
+    }
+    EXPECT_EQ(tokens.size(), 6u);
+    // The last one is kept.
+    EXPECT_EQ(token.ToUtf8(), tokens.back());
+  }
+}
+
+TEST_F(BingWebClientTest, StaleOrStalledStateHealsWithAFreshPageRead) {
+  // A token the service no longer accepts.
+  ig = u"old";
+  token = u"old";
+  key = u"1";
+  Call(u"一");
+  EXPECT_EQ(result, u"[en]一");
+  EXPECT_EQ(fake.PageReads(), 1u);
+  EXPECT_EQ(fake.TranslationRequests(), 2u);
+  EXPECT_EQ(token, u"tok-1");
+
+  // A translation request that stalls: its three exchanges fail, then a page
+  // read and a translation.
+  ScopedEnv timeout("LUMITRA_HTTP_TIMEOUT_MS", "80");
+  using A = FakeBingTranslator::Answer;
+  const int before = static_cast<int>(fake.Calls().size());
+  fake.SetAnswers([before](int n) { return n - before <= 3 ? A::kStall : A::kTranslate; });
+  Call(u"二");
+  EXPECT_EQ(result, u"[en]二");
+  EXPECT_EQ(fake.PageReads(), 2u);
+  EXPECT_EQ(fake.TranslationRequests(), 6u);
+}
+
+TEST_F(BingWebClientTest, NoNetworkWhileTheStateIsKnownEndsWithThePageFailure) {
+  Call(u"一");
+  ASSERT_EQ(token, u"tok-1");
+  ScopedEnv closed("LUMITRA_BING_URL", "http://127.0.0.1:9");
+  Call(u"一");
+  EXPECT_EQ(result, u"翻译失败：获取必应 token() 或 key() 为空");
+  EXPECT_TRUE(ig.IsEmpty());
+  EXPECT_TRUE(token.IsEmpty());
+  EXPECT_TRUE(key.IsEmpty());
+}
+
+TEST_F(BingWebClientTest, PipelineTranslatesAnHtmlArticleAndBack) {
+  TranslationSettings.engineIndex = 4;
+  TranslationSettings.backTranslate = 1;
+  g_SourceLanguageName = u"中文简体";
+  g_TargetLanguageName = u"英语";
+  const CWString article =
+      u"<html><head><title>茶的历史</title></head>\r\n"
+      u"<body><h1 title=\"标题\">绿茶</h1>\r\n<p>他说\"好喝\"。</p>\r\n"
+      u"<script>var x = \"不翻译\";</script></body></html>";
+  CWString text = article;
+  int32_t count = 0;
+  double fee = -1;
+  tr.Translate(text, count, fee, -1);
+
+  // The engine has no language codes: the source is detected, the target empty.
+  EXPECT_EQ(text,
+            u"<html><head><title>[][]茶的历史</title></head>\r\n"
+            u"<body><h1 title=\"[][]标题\">[][]绿茶</h1>\r\n<p>[][]他说&quot;好喝&quot;。</p>\r\n"
+            u"<script>var x = \"不翻译\";</script></body></html>");
+  EXPECT_GT(count, 0);
+  EXPECT_EQ(fee, 0);
+  const auto calls = fake.Calls();
+  ASSERT_EQ(calls.size(), 2u);
+  for (const auto& c : calls) {
+    EXPECT_EQ(c.from, "auto-detect");
+    EXPECT_EQ(c.to, "");
+    EXPECT_TRUE(c.tokenValid);
+  }
+  EXPECT_EQ(calls[0].text, "标题\r\n他说\"好喝\"。\r\n绿茶\r\n茶的历史");
+  EXPECT_EQ(calls[1].text, "[]标题\r\n[]他说\"好喝\"。\r\n[]绿茶\r\n[]茶的历史");
+
+  // The page values live in the object: the next document needs no page read.
+  EXPECT_EQ(tr.BingToken, u"tok-1");
+  EXPECT_EQ(tr.BingKey.ToUtf8(), FakeBingTranslator::KeyOf(1));
+  EXPECT_EQ(tr.BingIG.ToUtf8(), FakeBingTranslator::IgOf(1));
+  text = article;
+  tr.Translate(text, count, fee, -1);
+  EXPECT_EQ(fake.PageReads(), 1u);
+  EXPECT_EQ(fake.TranslationRequests(), 4u);
+}
+
+TEST(BingWebClientThreadsTest, TwoThreadsShareOneTranslationObject) {
+  ResetAppValues();
+  TranslationSettings.engineIndex = 4;
+  FakeBingTranslator fake;
+  fake.tokenUses = 3;  // the page values go stale while the threads run
+  ASSERT_TRUE(fake.Start());
+  rg_CorvaneFanYiLei shared;
+  constexpr int kDocuments = 5;
+  std::atomic<int> failures{0};
+  auto work = [&](const char16_t* who) {
+    for (int i = 0; i < kDocuments; ++i) {
+      const CWString line = CWString(who) + CWString::FromInt(i);
+      CWString text = u"<p>" + line + u"</p>\r\n<p>" + line + u"。</p>";
+      int32_t count = 0;
+      double fee = 0;
+      shared.Translate(text, count, fee, -1);
+      if (text != u"<p>[]" + line + u"</p>\r\n<p>[]" + line + u"。</p>") ++failures;
+    }
+  };
+  std::thread a(work, u"甲");
+  std::thread b(work, u"乙");
+  a.join();
+  b.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_GE(fake.PageReads(), 2u);
+  // The object's values come from one page read, never a mix of two.
+  rg_HuChiZiDongSuoLei g(shared.BingLock);
+  const std::string token = shared.BingToken.ToUtf8();
+  ASSERT_EQ(token.rfind("tok-", 0), 0u);
+  const int page = std::stoi(token.substr(4));
+  EXPECT_EQ(shared.BingKey.ToUtf8(), FakeBingTranslator::KeyOf(page));
+  EXPECT_EQ(shared.BingIG.ToUtf8(), FakeBingTranslator::IgOf(page));
+  ResetAppValues();
+}
+
+}  // namespace
+
+#endif  // LUMITRA_HAVE_HTTPLIB

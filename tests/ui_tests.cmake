@@ -1,0 +1,29 @@
+# The GUI tests: their own main (one application object, a fixed font
+# family, the offscreen platform, a private runtime folder) and helpers.
+# They need none of the lower half's test support beyond its environment
+# helpers, which are compiled in here.
+add_library(ui_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/ui_common/gui_test_support.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/common/test_env.cpp)
+target_include_directories(ui_test_support PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(ui_test_support PUBLIC platform_ui GTest::gtest)
+
+function(lumitra_gui_tests folder)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(exe test_${folder})
+  add_executable(${exe} ${sources} ${CMAKE_SOURCE_DIR}/tests/ui_common/gui_test_main.cpp)
+  target_link_libraries(${exe} PRIVATE ${T_DEPS} ui_test_support GTest::gtest GTest::gmock)
+  target_compile_definitions(${exe} PRIVATE LUMITRA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/${folder}/data")
+  add_test(NAME ${exe} COMMAND ${exe})
+  set_tests_properties(${exe} PROPERTIES LABELS ${folder} TIMEOUT 900
+                                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  add_test(NAME ${exe}_threads COMMAND ${exe} --gtest_filter=*ThreadsTest.*)
+  set_tests_properties(${exe}_threads PROPERTIES LABELS threads TIMEOUT 900
+                                                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+lumitra_gui_tests(platform_ui DEPS platform_ui)
+lumitra_gui_tests(components DEPS components)

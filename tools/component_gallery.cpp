@@ -1,0 +1,111 @@
+// Renders a window that holds each window component into a PNG file:
+//   component_gallery [output.png]
+// It needs no display: without one it uses the offscreen platform.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "components/button.h"
+#include "components/check_box.h"
+#include "components/font_description.h"
+#include "components/section_label.h"
+#include "platform/os/ui_hooks.h"
+#include "platform/ui/application.h"
+#include "platform/ui/label.h"
+#include "platform/ui/screenshot.h"
+#include "platform/ui/win_form.h"
+
+namespace {
+
+void Pump() {
+  for (int i = 0; i < 5; ++i) DoEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  }
+  const char* out = argc > 1 ? argv[1] : "component_gallery.png";
+  CAppInstance::Initialize(argc, argv, u"WenQuanYi Micro Hei");
+
+  CWinForm form;
+  form.SetCaption(u"组件一览");
+  form.SetClosesOnEscape(false);
+  form.CreateForm(0, 0, 720, 430);
+
+  // Buttons: plain, with an icon, a checked toggle, under the pointer,
+  // disabled, and with a caption of two lines.
+  rg_CorvaneAnNiu plain, icon, toggle, hover, disabled, twoLines;
+  plain.Create(&form, 1, 16, 16, 150, 44);
+  plain.canvas.SetFontFromText(u", 11, 0, 0, 0, 0, 0");
+  plain.SetCaption(u"开始翻译");
+
+  icon.Create(&form, 2, 182, 16, 150, 44);
+  icon.canvas.SetFontFromText(u", 11, 0, 0, 0, 0, 0");
+  icon.transparentColour = 0xFFFFFF;
+  icon.SetNormalImageFromResource(522);
+  icon.SetCaption(u"确定");
+
+  toggle.Create(&form, 3, 348, 16, 150, 44);
+  toggle.canvas.SetFontFromText(u", 11, 0, 0, 0, 0, 0");
+  toggle.toggleMode = 1;
+  toggle.checked = 1;
+  toggle.SetNormalImageFromResource(548);
+  toggle.SetCaption(u"已按下");
+
+  hover.Create(&form, 4, 16, 76, 150, 44);
+  hover.canvas.SetFontFromText(u", 11, 0, 0, 0, 0, 0");
+  hover.state = rg_CorvaneAnNiu::kHover;
+  hover.SetCaption(u"鼠标悬停");
+
+  disabled.Create(&form, 5, 182, 76, 150, 44);
+  disabled.canvas.SetFontFromText(u", 11, 0, 0, 0, 0, 0");
+  disabled.state = rg_CorvaneAnNiu::kDisabled;
+  disabled.SetNormalImageFromResource(523);
+  disabled.SetCaption(u"已禁用");
+
+  twoLines.Create(&form, 6, 348, 76, 150, 60);
+  twoLines.canvas.SetFontFromText(u", 10, 0, 0, 0, 0, 0");
+  twoLines.SetCaption(u"两行\r\n标题 Caption");
+
+  // Check boxes, unchecked and checked, one of them disabled.
+  rg_CorvaneXuanZhongKuang off, on, offDisabled;
+  off.Create(&form, 10, 16, 156, 189, 36);
+  off.button.canvas.SetFontFromText(u", 11, 0, 0, 0, 0, 0");
+  off.SetCaption(u"遍历子目录");
+  on.Create(&form, 11, 216, 156, 189, 36);
+  on.button.canvas.SetFontFromText(u", 11, 0, 0, 0, 0, 0");
+  on.SetCaption(u"滚动到末尾");
+  on.SetChecked(1);
+  offDisabled.Create(&form, 12, 416, 156, 189, 36);
+  offDisabled.button.canvas.SetFontFromText(u", 11, 0, 0, 0, 0, 0");
+  offDisabled.button.state = rg_CorvaneAnNiu::kDisabled;
+  offDisabled.SetCaption(u"开机运行");
+
+  // Section labels, with and without the guide line.
+  rg_CorvaneBiaoQian2 section, guided;
+  section.Create(&form, 20, 16, 212, 330, 60);
+  section.canvas.SetFontFromText(u", 14, 1, 0, 0, 0, 0");
+  section.SetCaption(u"翻译设置");
+  guided.Create(&form, 21, 364, 212, 330, 200);
+  guided.canvas.SetFontFromText(u", 14, 1, 0, 0, 0, 0");
+  guided.accentColour = 0x3C8C2E;
+  guided.showDivider = 1;
+  guided.SetCaption(u"计划任务");
+
+  // A font description handed to the window layer as its text.
+  rg_CorvaneZiTiLei font;
+  font.FromText(u", 12, 真, true, 0, 0, 0");
+  rg_BiaoQian fontLabel;
+  fontLabel.Create(&form, 30, 16, 290, 330, 120);
+  fontLabel.SetFontFromText(font.ToText());
+  fontLabel.SetWordWrap(true);
+  fontLabel.SetText(CWString(u"字体描述：\"") + font.ToText() + u"\"");
+
+  Pump();
+  bool ok = SaveWindowImage(form, CWString::FromUtf8(out));
+  std::printf("%s %s\n", ok ? "wrote" : "could not write", out);
+  return ok ? 0 : 1;
+}
