@@ -65,8 +65,8 @@ void BM_CollectElements(benchmark::State& state) {
   const int megabytes = static_cast<int>(state.range(0));
   const CWString& page = Page(megabytes);
   int32_t found = 0;
+  rg_CorvaneWangYeJieXiLei finder;
   for (auto _ : state) {
-    rg_CorvaneWangYeJieXiLei finder;
     finder.CollectElements(page, u"");
     found = finder.Results.GetCount();
     benchmark::DoNotOptimize(found);

@@ -106,7 +106,8 @@ bool rg_CorvaneAnNiu::Draw() {
   if (toggleMode && checked && (state == kNormal || state == kHover)) drawState = kPressed;
 
   canvas.BeginRedraw();
-  canvas.SetBackgroundColour(ResolveStateColour(backgroundColours, drawState, 0xECECEC, baseColour));
+  canvas.SetBackgroundColour(
+      ResolveStateColour(backgroundColours, drawState, 0xECECEC, baseColour));
   canvas.Clear();
   // The real state, so a checked toggle keeps its normal or hover caption.
   const ColorRef textColour = ResolveStateColour(textColours, state, 0x000000, baseColour);
@@ -269,8 +270,8 @@ void rg_CorvaneAnNiu::HoverTick() {
   // canvas may move meanwhile.
   const int64_t cx = static_cast<int64_t>(hoverX) + (static_cast<int64_t>(sx) - hoverScreenX);
   const int64_t cy = static_cast<int64_t>(hoverY) + (static_cast<int64_t>(sy) - hoverScreenY);
-  const bool inside = cx >= 0 && cx <= canvas.GetClientWidth() && cy >= 0 &&
-                      cy <= canvas.GetClientHeight();
+  const bool inside =
+      cx >= 0 && cx <= canvas.GetClientWidth() && cy >= 0 && cy <= canvas.GetClientHeight();
   if (inside) return;
   clock.SetInterval(0);
   if (state != kDisabled) {

@@ -29,10 +29,9 @@ class rg_CorvaneAnNiu : public CObjectOf<rg_CorvaneAnNiu, rg_ZuJianBuJuQi> {
         fields::Deep(&T::imageTextGap), fields::Deep(&T::leftPadding),
         fields::Deep(&T::centreContent), fields::Deep(&T::centreLines),
         fields::Deep(&T::transparentColour), fields::Deep(&T::baseColour),
-        fields::Deep(&T::normalImage), fields::Deep(&T::hoverImage),
-        fields::Deep(&T::pressedImage), fields::Deep(&T::disabledImage),
-        fields::Deep(&T::textColours), fields::Deep(&T::backgroundColours),
-        fields::Deep(&T::borderColours));
+        fields::Deep(&T::normalImage), fields::Deep(&T::hoverImage), fields::Deep(&T::pressedImage),
+        fields::Deep(&T::disabledImage), fields::Deep(&T::textColours),
+        fields::Deep(&T::backgroundColours), fields::Deep(&T::borderColours));
   }
 
   enum State : int32_t { kNormal = 0, kHover = 1, kPressed = 2, kDisabled = 3 };
@@ -99,14 +98,14 @@ class rg_CorvaneAnNiu : public CObjectOf<rg_CorvaneAnNiu, rg_ZuJianBuJuQi> {
   int32_t centreContent = 1;
   int32_t centreLines = 1;
   ColorRef transparentColour = 0;
-  ColorRef baseColour = kSystemButtonFace;
+  ColorRef baseColour = SystemButtonFace;
   rg_WeiTuDuiXiangLei normalImage;
   rg_WeiTuDuiXiangLei hoverImage;
   rg_WeiTuDuiXiangLei pressedImage;
   rg_WeiTuDuiXiangLei disabledImage;
-  StateColourSet textColours{0x000000, 0x0000FF, kUseNormalColour, 0xC0C0C0};
-  StateColourSet backgroundColours{0xECECEC, 0xFBF1E5, 0xFBF1E5, kUseNormalColour};
-  StateColourSet borderColours{0xC0C0C0, 0xDB8417, kUseNormalColour, kUseNormalColour};
+  StateColourSet textColours{0x000000, 0x0000FF, UseNormalColour, 0xC0C0C0};
+  StateColourSet backgroundColours{0xECECEC, 0xFBF1E5, 0xFBF1E5, UseNormalColour};
+  StateColourSet borderColours{0xC0C0C0, 0xDB8417, UseNormalColour, UseNormalColour};
 
  private:
   // Draws once; false when no events are to be processed afterwards.

@@ -36,8 +36,8 @@ void rg_CorvaneXuanZhongKuang::BuildContent() {
   button.pressedImage = CAppInstance::LoadPictureResource(kCheckedPicture);
   button.Repaint();
   for (int s = 0; s < 3; ++s) {
-    button.borderColours.Entry(s) = kUseBaseColour;
-    button.backgroundColours.Entry(s) = kUseBaseColour;
+    button.borderColours.Entry(s) = UseBaseColour;
+    button.backgroundColours.Entry(s) = UseBaseColour;
   }
   button.Repaint();
   button.leftPadding = 0;

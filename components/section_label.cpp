@@ -75,11 +75,11 @@ void rg_CorvaneBiaoQian2::Repaint() {
   canvas.SetBrushColour(accentColour);
   canvas.DrawRectangle(0, 0, g.barWidth, g.barHeight);
   canvas.DrawLine(0, g.barHeight, canvas.GetClientWidth(), g.barHeight);
-  canvas.SetTextColour(textColour == kUseNormalColour ? accentColour : textColour);
+  canvas.SetTextColour(textColour == UseNormalColour ? accentColour : textColour);
   canvas.DrawText(g.captionX, g.captionY, caption);
   canvas.DrawText(g.captionX, g.captionY, caption);
   if (showDivider) {
-    canvas.SetPenColour(dividerColour == kUseNormalColour ? accentColour : dividerColour);
+    canvas.SetPenColour(dividerColour == UseNormalColour ? accentColour : dividerColour);
     canvas.SetPenStyle(rg_HuaBan::kPenDot);
     canvas.DrawLine(g.guideX, g.guideTop, g.guideX, canvas.GetClientHeight());
   }

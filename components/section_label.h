@@ -14,11 +14,11 @@
 // raises Click.
 // Where the parts of a section label go for a caption h pixels high.
 struct SectionLabelGeometry {
-  int32_t barWidth;     // the accent bar: (0, 0) to (barWidth, barHeight)
-  int32_t barHeight;    // also the y of the rule
+  int32_t barWidth;   // the accent bar: (0, 0) to (barWidth, barHeight)
+  int32_t barHeight;  // also the y of the rule
   int32_t captionX;
   int32_t captionY;
-  int32_t guideX;       // the guide line runs down from (guideX, guideTop)
+  int32_t guideX;  // the guide line runs down from (guideX, guideTop)
   int32_t guideTop;
   friend bool operator==(const SectionLabelGeometry&, const SectionLabelGeometry&) = default;
 };
@@ -31,11 +31,10 @@ class rg_CorvaneBiaoQian2 : public CObjectOf<rg_CorvaneBiaoQian2, rg_ZuJianBuJuQ
       "rg_CorvaneMingLingJi_ChuangKouZuJian::rg_CorvaneBiaoQian2";
   static constexpr auto Fields() {
     using T = rg_CorvaneBiaoQian2;
-    return std::make_tuple(fields::Identity(&T::canvas), fields::Deep(&T::accentColour),
-                           fields::Deep(&T::textColour), fields::Deep(&T::caption),
-                           fields::Deep(&T::barWidth), fields::Deep(&T::paintEnabled),
-                           fields::Deep(&T::showDivider), fields::Deep(&T::dividerColour),
-                           fields::Skip(&T::Click));
+    return std::make_tuple(
+        fields::Identity(&T::canvas), fields::Deep(&T::accentColour), fields::Deep(&T::textColour),
+        fields::Deep(&T::caption), fields::Deep(&T::barWidth), fields::Deep(&T::paintEnabled),
+        fields::Deep(&T::showDivider), fields::Deep(&T::dividerColour), fields::Skip(&T::Click));
   }
   static constexpr int32_t kCanvasId = 101;
 
@@ -57,12 +56,12 @@ class rg_CorvaneBiaoQian2 : public CObjectOf<rg_CorvaneBiaoQian2, rg_ZuJianBuJuQ
 
   rg_HuaBan canvas;
   ColorRef accentColour = 0xE2AB5F;
-  ColorRef textColour = kUseNormalColour;  // -2: the accent colour
+  ColorRef textColour = UseNormalColour;  // -2: the accent colour
   CWString caption = u"Corvane标签";
-  int32_t barWidth = 0;                    // below 1: a fifth of the caption height
+  int32_t barWidth = 0;  // below 1: a fifth of the caption height
   int32_t paintEnabled = 0;
   int32_t showDivider = 0;
-  ColorRef dividerColour = 0xC0C0C0;       // -2: the accent colour
+  ColorRef dividerColour = 0xC0C0C0;  // -2: the accent colour
   ComponentEventSlot Click;
 
  private:

@@ -16,9 +16,9 @@ ColorRef StateColourSet::Entry(int32_t state) const {
 ColorRef ResolveStateColour(const StateColourSet& set, int32_t state, ColorRef setDefault,
                             ColorRef baseColour) {
   ColorRef c = set.Entry(state);
-  if (c == kUseNormalColour) c = set.normal;
-  if (c == kUseNormalColour) return setDefault;
-  if (c == kUseBaseColour) c = baseColour;
-  if (c == kSystemButtonFace) c = GetSysColor(kColorBtnFace);
+  if (c == UseNormalColour) c = set.normal;
+  if (c == UseNormalColour) return setDefault;
+  if (c == UseBaseColour) c = baseColour;
+  if (c == SystemButtonFace) c = GetSysColor(kColorBtnFace);
   return c;
 }

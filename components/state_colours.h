@@ -6,9 +6,9 @@
 #include "platform/ui/window_types.h"
 
 // Sentinels of a state colour set.
-inline constexpr ColorRef kUseNormalColour = 0xFFFFFFFEu;  // -2: the normal entry
-inline constexpr ColorRef kUseBaseColour = 0xFF000000u;    // the component's base colour
-inline constexpr ColorRef kSystemButtonFace = 0xFFFFFFFFu;  // -1: the system button face
+inline constexpr ColorRef UseNormalColour = 0xFFFFFFFEu;   // -2: the normal entry
+inline constexpr ColorRef UseBaseColour = 0xFF000000u;     // the component's base colour
+inline constexpr ColorRef SystemButtonFace = 0xFFFFFFFFu;  // -1: the system button face
 
 // Four colours picked by a component's state: normal (0), hover (1),
 // pressed (2), disabled (3).
@@ -29,10 +29,10 @@ class StateColourSet : public CObjectOf<StateColourSet> {
   ColorRef& Entry(int32_t state);
   ColorRef Entry(int32_t state) const;
 
-  ColorRef normal = kUseNormalColour;
-  ColorRef hover = kUseNormalColour;
-  ColorRef pressed = kUseNormalColour;
-  ColorRef disabled = kUseNormalColour;
+  ColorRef normal = UseNormalColour;
+  ColorRef hover = UseNormalColour;
+  ColorRef pressed = UseNormalColour;
+  ColorRef disabled = UseNormalColour;
 };
 
 // The colour of a state: the state's entry, else the normal entry, else the

@@ -94,6 +94,18 @@ CByteBuffer Utf16Bytes(const CWString& text) {
   }
 }
 
+// TagNameOf of the tag text from p through tagEnd (its only ">"), lower-cased:
+// up to the first blank or the ">", CR and LF counting as blanks, "/" left out.
+std::u16string TagNameAt(const FoldedUnits& page, int32_t p, int32_t tagEnd) {
+  std::u16string name;
+  for (int32_t k = p + 1; k < tagEnd; ++k) {
+    const char16_t c = page[k];
+    if (EndsTagName(c)) break;
+    if (c != u'/') name += c;
+  }
+  return name;
+}
+
 // Where the tags of each name open and close in the page (ASCII case folded),
 // and for each element the closing tag that balances it. The counting search
 // takes the first "</name>" after the element's "<" before which as many
@@ -170,10 +182,9 @@ class PageIndex {
   // The "<" of the page, in order.
   size_t LessThanCount() const { return lessThan_.size(); }
   int32_t PositionOf(size_t i) const { return lessThan_[i].position; }
-  // The tag-name characters right after the i-th "<".
-  const std::u16string& RunAfter(size_t i) const {
-    return groups_[static_cast<size_t>(lessThan_[i].group)].key;
-  }
+  // The length of the run of tag-name characters after the i-th "<", when
+  // it is the tag's name (NameIsRun).
+  int32_t RunLength(size_t i) const { return static_cast<int32_t>(lessThan_[i].info); }
   // For the i-th "<" followed by a non-empty run: the "</run>" that balances
   // it, or -1.
   int32_t RunClosing(size_t i) const { return lessThan_[i].runClosing; }
@@ -184,6 +195,19 @@ class PageIndex {
   bool StartsWithSlash(size_t i) const { return (lessThan_[i].flags & kSlashAfter) != 0; }
   bool EndsWithSlash(size_t i) const { return (lessThan_[i].flags & kSelfClosing) != 0; }
   bool NameIsRun(size_t i) const { return (lessThan_[i].flags & kNameIsRun) != 0; }
+  // For a "<" whose tag name is not the run after it (and that opens a
+  // complete tag not ending in "/>"): the table of that name and its length.
+  bool HasOtherName(size_t i) const { return (lessThan_[i].flags & kOtherName) != 0; }
+  NameTable& OtherNameTable(size_t i) {
+    const auto id = lessThan_[i].info;
+    if (!otherNameTables_[static_cast<size_t>(id)]) {
+      otherNameTables_[static_cast<size_t>(id)] = &Table(otherNames_[static_cast<size_t>(id)]);
+    }
+    return *otherNameTables_[static_cast<size_t>(id)];
+  }
+  int32_t OtherNameLength(size_t i) const {
+    return static_cast<int32_t>(otherNames_[lessThan_[i].info].size());
+  }
   // The indexes of the "<" followed by exactly this run; null when none is.
   const std::vector<int32_t>* RunOpenings(const std::u16string& run) const {
     const Group* g = FindGroup(run);
@@ -202,13 +226,14 @@ class PageIndex {
   }
 
  private:
-  enum : uint8_t { kSlashAfter = 1, kSelfClosing = 2, kNameIsRun = 4 };
+  enum : uint8_t { kSlashAfter = 1, kSelfClosing = 2, kNameIsRun = 4, kOtherName = 8 };
+  static constexpr uint32_t kMaxInfo = (1u << 24) - 1;
   struct LessThan {
     int32_t position;
-    int32_t group;       // of the run after it
-    int32_t runClosing;  // see RunClosing
     int32_t tagEnd;      // see TagEndOf
-    uint8_t flags;
+    int32_t runClosing;  // see RunClosing
+    uint32_t info : 24;  // the run's length (kNameIsRun) or the name's id (kOtherName)
+    uint32_t flags : 8;
   };
   // The "<" followed by one run of tag-name characters, as openings ("<" run)
   // and as closings ("</" run), by their index in lessThan_.
@@ -346,15 +371,32 @@ class PageIndex {
         gt = page_.NextGreaterThan(q + 1);
         if (gt < 0) gt = -2;  // none left in the page
       }
-      uint8_t flags = 0;
+      uint32_t flags = 0;
+      uint32_t info = 0;
       if (q + 1 < n && page_[q + 1] == u'/') flags |= kSlashAfter;
       if (gt >= 0) {
         if (page_[gt - 1] == u'/') flags |= kSelfClosing;
         int32_t k = end;
         while (k < gt && page_[k] == u'/') ++k;
-        if (end > q + 1 && EndsTagName(page_[k])) flags |= kNameIsRun;
+        const auto runLength = static_cast<uint32_t>(end - q - 1);
+        if (runLength > 0 && runLength <= kMaxInfo && EndsTagName(page_[k])) {
+          flags |= kNameIsRun;
+          info = runLength;
+        }
       }
-      lessThan_.push_back(LessThan{q, g, -1, gt >= 0 ? gt : -1, flags});
+      if (gt >= 0 && !(flags & (kNameIsRun | kSlashAfter | kSelfClosing)) &&
+          otherNames_.size() < kMaxInfo) {
+        // Named while the page is at hand: later reads would miss the cache.
+        auto [it, added] = otherNameIds_.try_emplace(TagNameAt(page_, q, gt),
+                                                     static_cast<uint32_t>(otherNames_.size()));
+        if (added) {
+          otherNames_.push_back(it->first);
+          otherNameTables_.push_back(nullptr);
+        }
+        flags |= kOtherName;
+        info = it->second;
+      }
+      lessThan_.push_back(LessThan{q, gt >= 0 ? gt : -1, -1, info, flags});
       Group& open = groups_[static_cast<size_t>(g)];
       open.opens.push_back(index);
       if (end > q + 1) open.stack.push_back(index);
@@ -383,19 +425,10 @@ class PageIndex {
   std::vector<Group> groups_;
   std::vector<Slot> slots_;
   std::unordered_map<std::u16string, NameTable> tables_;
+  std::unordered_map<std::u16string, uint32_t> otherNameIds_;
+  std::vector<std::u16string> otherNames_;
+  std::vector<NameTable*> otherNameTables_;
 };
-
-// TagNameOf of the tag text from p through tagEnd (its only ">"), lower-cased:
-// up to the first blank or the ">", CR and LF counting as blanks, "/" left out.
-std::u16string TagNameAt(const FoldedUnits& page, int32_t p, int32_t tagEnd) {
-  std::u16string name;
-  for (int32_t k = p + 1; k < tagEnd; ++k) {
-    const char16_t c = page[k];
-    if (EndsTagName(c)) break;
-    if (c != u'/') name += c;
-  }
-  return name;
-}
 
 struct Selector {
   CWString tag;
@@ -444,11 +477,13 @@ void TakePage(rg_CorvaneWangYeJieXiLei& f, const CWString& page) {
   f.PageByteLength = static_cast<int32_t>(f.PageBytes.Size());
 }
 
+using Spans = std::vector<std::pair<int32_t, int32_t>>;  // elements [start, end), code units
+
 // One find of a selector in the page the finder holds, indexed by `pageIndex`:
-// with index >= 0 the text of the index-th matching element, else the
-// elements are appended to Results and the result is their count.
+// with index >= 0 the text of the index-th matching element, else "" with
+// the elements appended to `spans`.
 CWString FindInPage(rg_CorvaneWangYeJieXiLei& f, const CWString& page, PageIndex& pageIndex,
-                    const CWString& selector, int32_t index) {
+                    const CWString& selector, int32_t index, Spans& spans) {
   const bool collect = index < 0;
   const Selector sel = ParseSelector(selector);
   const std::u16string& tag = sel.tag.Str();
@@ -475,7 +510,6 @@ CWString FindInPage(rg_CorvaneWangYeJieXiLei& f, const CWString& page, PageIndex
   }
   const size_t count = anyTag ? pageIndex.LessThanCount() : (listed ? listed->size() : 0);
 
-  std::vector<std::pair<int32_t, int32_t>> spans;  // collected elements, in code units
   int32_t matches = 0;
   int32_t tagEnd = -1;        // the ">" found for the previous candidate
   int32_t lastStart = -1;     // the last element, for the patterns it leaves
@@ -532,11 +566,16 @@ CWString FindInPage(rg_CorvaneWangYeJieXiLei& f, const CWString& page, PageIndex
       auto nameLength = static_cast<int32_t>(tag.size());
       if (runName) {
         closing = pageIndex.RunClosing(at);
-        if (anyTag) nameLength = static_cast<int32_t>(pageIndex.RunAfter(at).size());
-      } else {
-        const std::u16string name = anyTag ? TagNameAt(lower, p, tagEnd) : tag;
+        if (anyTag) nameLength = pageIndex.RunLength(at);
+      } else if (anyTag && pageIndex.HasOtherName(at)) {
+        nameLength = pageIndex.OtherNameLength(at);
+        closing = pageIndex.OtherNameTable(at).Query(p).closing;
+      } else if (anyTag) {
+        const std::u16string name = TagNameAt(lower, p, tagEnd);
         nameLength = static_cast<int32_t>(name.size());
         closing = pageIndex.Table(name).Query(p).closing;
+      } else {
+        closing = pageIndex.Table(tag).Query(p).closing;
       }
       if (closing >= 0) end = closing + nameLength + 3;
     }
@@ -550,33 +589,40 @@ CWString FindInPage(rg_CorvaneWangYeJieXiLei& f, const CWString& page, PageIndex
     return f.LastElementText;
   }
   finishState();
-  if (!collect) return CWString();
-  // The records are large; sized once, the array is allocated once.
-  f.Results.Reserve(f.Results.GetCount() + static_cast<int32_t>(spans.size()));
+  return CWString();
+}
+
+// Appends position records for the spans. The records are large, so the
+// array is sized once, after the page index has been let go.
+void AppendRecords(Records& results, const Spans& spans) {
+  results.Reserve(results.GetCount() + static_cast<int32_t>(spans.size()));
   for (const auto& [start, end] : spans) {
     rg_CorvaneWeiZhiLei record;
     record.StartOffset = start * 2;
     record.EndOffset = end * 2;
-    f.Results.Add(std::move(record));
+    results.Add(std::move(record));
   }
-  return CWString::FromInt(f.Results.GetCount());
 }
 
-// CollectElements on a page already taken and indexed.
-void CollectInPage(rg_CorvaneWangYeJieXiLei& f, const CWString& page, PageIndex& pageIndex,
-                   const CWString& selectors) {
+// The records of all elements matching any of the "|"-separated selectors,
+// ordered by start (SortPositionsByStart, in place).
+void CollectRecords(rg_CorvaneWangYeJieXiLei& f, const CWString& page, const CWString& selectors) {
   rg_WenBenShuZuLei pieces = SplitText(selectors, u"|", true, true);
   if (pieces.IsEmpty()) pieces.Add(CWString());
+  Spans spans;
+  {
+    PageIndex pageIndex(f.PageBytes);
+    for (const CWString& selector : pieces) FindInPage(f, page, pageIndex, selector, -1, spans);
+  }
   f.Results.Clear();
-  for (const CWString& selector : pieces) FindInPage(f, page, pageIndex, selector, -1);
-  // SortPositionsByStart in place, without copying every record; one
-  // selector's records already come in page order.
+  AppendRecords(f.Results, spans);
   for (int32_t i = 0; i < f.Results.GetCount(); ++i) DoEvents();
-  auto byStart = [](const rg_CorvaneWeiZhiLei& a, const rg_CorvaneWeiZhiLei& b) {
-    return a.StartOffset < b.StartOffset;
-  };
-  if (!std::is_sorted(f.Results.begin(), f.Results.end(), byStart)) {
-    std::stable_sort(f.Results.begin(), f.Results.end(), byStart);
+  // One selector's records already come in page order.
+  if (pieces.GetCount() > 1) {
+    std::stable_sort(f.Results.begin(), f.Results.end(),
+                     [](const rg_CorvaneWeiZhiLei& a, const rg_CorvaneWeiZhiLei& b) {
+                       return a.StartOffset < b.StartOffset;
+                     });
   }
 }
 
@@ -628,15 +674,21 @@ CWString rg_CorvaneWangYeJieXiLei::FindElement(const CWString& page, const CWStr
   if (index < 0) {
     if (!append) Results.Clear();
     TakePage(*this, page);
-    PageIndex pageIndex(PageBytes);
-    return FindInPage(*this, page, pageIndex, selector, -1);
+    Spans spans;
+    {
+      PageIndex pageIndex(PageBytes);
+      FindInPage(*this, page, pageIndex, selector, -1, spans);
+    }
+    AppendRecords(Results, spans);
+    return CWString::FromInt(Results.GetCount());
   }
   CByteBuffer savedPage = std::move(PageBytes);
   TakePage(*this, page);
   CWString result;
   {
     PageIndex pageIndex(PageBytes);
-    result = FindInPage(*this, page, pageIndex, selector, index);
+    Spans unused;
+    result = FindInPage(*this, page, pageIndex, selector, index, unused);
   }
   PageBytes = std::move(savedPage);
   return result;
@@ -644,18 +696,15 @@ CWString rg_CorvaneWangYeJieXiLei::FindElement(const CWString& page, const CWStr
 
 void rg_CorvaneWangYeJieXiLei::CollectElements(const CWString& page, const CWString& selectors) {
   TakePage(*this, page);
-  PageIndex pageIndex(PageBytes);
-  CollectInPage(*this, page, pageIndex, selectors);
+  CollectRecords(*this, page, selectors);
 }
 
 CWString rg_CorvaneWangYeJieXiLei::DeleteElements(const CWString& page, const CWString& selectors,
                                                   const CWString& keepFilter) {
-  // Every selector collects on the page passed in, so one index serves all.
   TakePage(*this, page);
-  PageIndex pageIndex(PageBytes);
   std::vector<std::pair<int32_t, int32_t>> cuts;  // code-unit ranges [start, end)
   for (const CWString& selector : SplitText(selectors, u"|", true, true)) {
-    CollectInPage(*this, page, pageIndex, selector);
+    CollectRecords(*this, page, selector);
     // Longest first, and of equally long ones the later first: the order in
     // which outer elements go before the elements inside them.
     std::vector<rg_CorvaneWeiZhiLei> ordered(Results.Items().rbegin(), Results.Items().rend());

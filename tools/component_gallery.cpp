@@ -2,6 +2,7 @@
 //   component_gallery [output.png]
 // It needs no display: without one it uses the offscreen platform.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +12,7 @@
 #include "components/section_label.h"
 #include "platform/os/ui_hooks.h"
 #include "platform/ui/application.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/label.h"
 #include "platform/ui/screenshot.h"
 #include "platform/ui/win_form.h"
@@ -33,7 +35,7 @@ int main(int argc, char** argv) {
   CWinForm form;
   form.SetCaption(u"组件一览");
   form.SetClosesOnEscape(false);
-  form.CreateForm(0, 0, 720, 430);
+  form.CreateForm(0, 0, 720, 560);
 
   // Buttons: plain, with an icon, a checked toggle, under the pointer,
   // disabled, and with a caption of two lines.
@@ -103,6 +105,20 @@ int main(int argc, char** argv) {
   fontLabel.SetFontFromText(font.ToText());
   fontLabel.SetWordWrap(true);
   fontLabel.SetText(CWString(u"字体描述：\"") + font.ToText() + u"\"");
+
+  // The numbered pictures 500-549, each fitted into a 40 x 40 cell.
+  rg_HuaBan pictures;
+  pictures.Create(&form, 40, 16, 420, 688, 128);
+  pictures.SetBackgroundColour(0xFFFFFF);
+  pictures.Clear();
+  for (int id = 500; id <= 549; ++id) {
+    rg_WeiTuDuiXiangLei pic = CAppInstance::LoadPictureResource(id);
+    if (pic.IsEmpty()) continue;
+    const int cell = id - 500, cx = (cell % 17) * 40, cy = (cell / 17) * 42;
+    double scale = std::min(1.0, 38.0 / std::max(pic.GetWidth(), pic.GetHeight()));
+    int w = static_cast<int>(pic.GetWidth() * scale), h = static_cast<int>(pic.GetHeight() * scale);
+    pictures.DrawPicture(pic, cx + (40 - w) / 2, cy + (40 - h) / 2, w, h);
+  }
 
   Pump();
   bool ok = SaveWindowImage(form, CWString::FromUtf8(out));

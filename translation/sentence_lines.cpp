@@ -197,6 +197,8 @@ CWString BlankHtmlMarkup(const CWString& text, const CWString& includeTags,
     }
   }
   std::vector<Range> ranges;
+  // Where each sorted list of ranges ends in `ranges`.
+  std::vector<size_t> listEnds{0};
 
   // Whole elements: from "<" E to the first "</" E ">" after it.
   for (const CWString& name : SplitText(elements, u",", true, true)) {
@@ -217,6 +219,7 @@ CWString BlankHtmlMarkup(const CWString& text, const CWString& includeTags,
       ranges.push_back({s, e - s});
       pos = e;
     }
+    listEnds.push_back(ranges.size());
   }
 
   // Tags: a tag ends at the first ">" with no "<" between it and the "<" or
@@ -251,23 +254,30 @@ CWString BlankHtmlMarkup(const CWString& text, const CWString& includeTags,
       if (record) ranges.push_back({s, end - s});
       pos = end;
     }
+    listEnds.push_back(ranges.size());
   }
 
   // Sorted by start; at one start the longest stays; a range that starts
-  // inside the one kept before it is dropped.
-  std::stable_sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) {
+  // inside the one kept before it is dropped. Each list is already in order,
+  // so merging them is enough.
+  auto byStart = [](const Range& a, const Range& b) {
     return a.start != b.start ? a.start < b.start : a.length > b.length;
-  });
+  };
+  for (size_t k = 1; k < listEnds.size(); ++k)
+    std::inplace_merge(ranges.begin(), ranges.begin() + static_cast<long>(listEnds[k - 1]),
+                       ranges.begin() + static_cast<long>(listEnds[k]), byStart);
   CWString out;
   out.Reserve(n);
+  std::u16string& o = out.Str();
   int copied = 0;
   for (const Range& r : ranges) {
     if (r.start < copied) continue;
-    out.Str().append(t, static_cast<size_t>(copied), static_cast<size_t>(r.start - copied));
-    out += separator;
-    if (r.length > separator.Length()) out += CWString(r.length - separator.Length(), u' ');
+    o.append(t, static_cast<size_t>(copied), static_cast<size_t>(r.start - copied));
+    o += separator.Str();
+    if (r.length > separator.Length())
+      o.append(static_cast<size_t>(r.length - separator.Length()), u' ');
     copied = r.start + r.length;
   }
-  out.Str().append(t, static_cast<size_t>(copied), std::u16string::npos);
+  o.append(t, static_cast<size_t>(copied), std::u16string::npos);
   return out;
 }

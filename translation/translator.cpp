@@ -145,11 +145,11 @@ class DistinctTexts {
 };
 
 // Mode 0 escapes begin with a backslash or a percent sign.
-CWString DecodeEscapes(CWString s) {
+bool HasEscapes(const CWString& s) {
   for (char16_t c : s.Str()) {
-    if (c == u'\\' || c == u'%') return DecodeCharEscapes(s, 0);
+    if (c == u'\\' || c == u'%') return true;
   }
-  return s;
+  return false;
 }
 
 // The pause after a batch; ends early on a stop request.
@@ -440,7 +440,9 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
       anySucceeded = true;
       const bool byPosition = s == static_cast<int>(batchNumbers.size());
       for (int j = 0; j < s; ++j) {
-        CWString source = DecodeEscapes(sources[j]);
+        CWString decoded;
+        const CWString& source =
+            HasEscapes(sources[j]) ? (decoded = DecodeCharEscapes(sources[j], 0)) : sources[j];
         // A text takes one translation; an echo of a text already done
         // matches nothing.
         int number = distinct.Find(source.View());
@@ -453,7 +455,9 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
           ShowMessageBox(source, u"信息:", kMbOk);
           continue;
         }
-        translations[static_cast<size_t>(number)] = DecodeEscapes(std::move(translationsOut[j]));
+        CWString& out = translationsOut[j];
+        translations[static_cast<size_t>(number)] =
+            HasEscapes(out) ? DecodeCharEscapes(out, 0) : std::move(out);
         translated[static_cast<size_t>(number)] = 1;
       }
     } else if (t == 0) {

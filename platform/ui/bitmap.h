@@ -16,8 +16,8 @@ class rg_WeiTuDuiXiangLei : public CObjectOf<rg_WeiTuDuiXiangLei> {
  public:
   static constexpr const char* kClassName = "rg_WeiTuDuiXiangLei";
   static constexpr auto Fields() {
-    return std::make_tuple(fields::With<fields::kCopy | fields::kComparePointee>(
-        &rg_WeiTuDuiXiangLei::m_bitmap));
+    return std::make_tuple(
+        fields::With<fields::kCopy | fields::kComparePointee>(&rg_WeiTuDuiXiangLei::m_bitmap));
   }
 
   rg_WeiTuDuiXiangLei() = default;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -127,10 +128,6 @@ void rg_HuaBan::SetBackgroundColour(ColorRef colour) {
   if (CCanvasHost* h = CanvasHostOf(*this)) h->fill = ToQColor(ResolveBackgroundColour(colour));
 }
 
-void rg_HuaBan::SetFontFromText(const CWString& fontText) {
-  CWinControl::SetFontFromText(fontText);
-}
-
 void rg_HuaBan::Clear() {
   CCanvasHost* h = CanvasHostOf(*this);
   if (!h) return;
@@ -237,21 +234,23 @@ void rg_HuaBan::DrawText(int32_t x, int32_t y, const CWString& text) {
 }
 
 int32_t rg_HuaBan::MeasureTextWidth(const CWString& text) const {
+  if (!QGuiApplication::instance()) return 0;  // no fonts without the application object
   CCanvasHost* h = CanvasHostOf(*this);
-  QFont font = h ? h->FontFor(*Body())
-                 : (Body()->hasFont ? FontFromText(Body()->fontText) : DefaultFont());
+  QFont font =
+      h ? h->FontFor(*Body()) : (Body()->hasFont ? FontFromText(Body()->fontText) : DefaultFont());
   return QFontMetrics(font).horizontalAdvance(ToQString(text));
 }
 
 int32_t rg_HuaBan::MeasureTextHeight(const CWString&) const {
+  if (!QGuiApplication::instance()) return 0;
   CCanvasHost* h = CanvasHostOf(*this);
-  QFont font = h ? h->FontFor(*Body())
-                 : (Body()->hasFont ? FontFromText(Body()->fontText) : DefaultFont());
+  QFont font =
+      h ? h->FontFor(*Body()) : (Body()->hasFont ? FontFromText(Body()->fontText) : DefaultFont());
   return QFontMetrics(font).height();
 }
 
-void rg_HuaBan::DrawPicture(const rg_WeiTuDuiXiangLei& picture, int32_t x, int32_t y,
-                            int32_t width, int32_t height, ColorRef transparent) {
+void rg_HuaBan::DrawPicture(const rg_WeiTuDuiXiangLei& picture, int32_t x, int32_t y, int32_t width,
+                            int32_t height, ColorRef transparent) {
   CCanvasHost* h = CanvasHostOf(*this);
   if (!h || picture.IsEmpty()) return;
   h->EnsureBuffer();

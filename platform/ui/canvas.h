@@ -82,8 +82,6 @@ class rg_HuaBan : public CObjectOf<rg_HuaBan, CWinControl> {
   // A copy of the back buffer.
   rg_WeiTuDuiXiangLei Snapshot() const;
 
-  void SetFontFromText(const CWString& fontText) override;
-
  protected:
   QWidget* CreateHostWidget(QWidget* parent) override;
   void OnHostCreated() override;

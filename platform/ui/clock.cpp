@@ -28,10 +28,10 @@ class CClockHost : public CPlainHost {
   }
   ~CClockHost() override {
     auto& c = Clocks();
-    c.erase(std::remove_if(c.begin(), c.end(), [this](const QPointer<CClockHost>& p) {
-              return !p || p.data() == this;
-            }),
-            c.end());
+    c.erase(
+        std::remove_if(c.begin(), c.end(),
+                       [this](const QPointer<CClockHost>& p) { return !p || p.data() == this; }),
+        c.end());
   }
 
   void SetInterval(int32_t ms) {

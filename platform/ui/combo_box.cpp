@@ -71,9 +71,7 @@ int32_t rg_ZuHeLieBiaoKuang::GetSelectedIndex() const {
   return c ? c->currentIndex() : -1;
 }
 
-CWString rg_ZuHeLieBiaoKuang::GetSelectedText() const {
-  return GetItemText(GetSelectedIndex());
-}
+CWString rg_ZuHeLieBiaoKuang::GetSelectedText() const { return GetItemText(GetSelectedIndex()); }
 
 void rg_ZuHeLieBiaoKuang::SetSelectionChangedHandler(NotifySlot::Handler h,
                                                      const CObjectPointer& receiver) {
@@ -82,6 +80,7 @@ void rg_ZuHeLieBiaoKuang::SetSelectionChangedHandler(NotifySlot::Handler h,
 }
 
 int32_t rg_ZuHeLieBiaoKuang::HandleWindowEvent(const WindowEvent& e) {
-  if (e.kind == WindowEventKind::kSelectionChanged) return onSelectionChanged.Fire(this).value_or(0);
+  if (e.kind == WindowEventKind::kSelectionChanged)
+    return onSelectionChanged.Fire(this).value_or(0);
   return CWinControl::HandleWindowEvent(e);
 }

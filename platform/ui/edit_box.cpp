@@ -56,14 +56,16 @@ void rg_BianJiKuang::ApplyLook() {
   if (!w) return;
   QPalette pal = w->palette();
   pal.setColor(QPalette::Text, ToQColor(m_textColour));
-  if (m_backColour != 0xFFFFFFFFu) pal.setColor(QPalette::Base, ToQColor(ResolveBackgroundColour(m_backColour)));
+  if (m_backColour != 0xFFFFFFFFu)
+    pal.setColor(QPalette::Base, ToQColor(ResolveBackgroundColour(m_backColour)));
   w->setPalette(pal);
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
     e->setReadOnly(m_readOnly != 0);
     e->setAlignment(m_centred ? Qt::AlignHCenter : Qt::AlignLeft);
     e->setFrame(m_noFrame == 0);
     if (m_digitsOnly) {
-      e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9]*")), e));
+      e->setValidator(
+          new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9]*")), e));
     } else {
       e->setValidator(nullptr);
     }

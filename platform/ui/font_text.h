@@ -8,9 +8,9 @@
 // italic, underline, strike-out, angle"): its own rules, stricter than the
 // font description's (a switch is on only when it reads exactly "1").
 struct FontSpec {
-  CWString face;         // empty: the default face; at most 31 characters
+  CWString face;            // empty: the default face; at most 31 characters
   int32_t pixelHeight = 0;  // 0: the default height
-  int32_t weight = 400;  // 700 when bold
+  int32_t weight = 400;     // 700 when bold
   bool italic = false;
   bool underline = false;
   bool strikeOut = false;

@@ -385,7 +385,11 @@ bool HostPreEvent(QWidget* self, CHostLink& link, QEvent* e) {
         if (topLink && topLink->ClosesOnEscape()) {
           QPointer<QWidget> t(top);
           QMetaObject::invokeMethod(
-              top, [t] { if (t) t->close(); }, Qt::QueuedConnection);
+              top,
+              [t] {
+                if (t) t->close();
+              },
+              Qt::QueuedConnection);
           e->accept();
           return true;
         }

@@ -11,9 +11,7 @@ ShellOpenFunction g_shellOpen;
 
 class CHyperlinkHost : public THost<QLabel> {
  public:
-  explicit CHyperlinkHost(QWidget* parent) : THost<QLabel>(parent) {
-    setTextFormat(Qt::PlainText);
-  }
+  explicit CHyperlinkHost(QWidget* parent) : THost<QLabel>(parent) { setTextFormat(Qt::PlainText); }
 
  protected:
   void enterEvent(QEnterEvent* e) override {

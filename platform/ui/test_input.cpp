@@ -14,8 +14,7 @@
 
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
                                       Qt::MouseButtons state, Qt::MouseButton button,
-                                      QEvent::Type type, Qt::KeyboardModifiers mods,
-                                      int timestamp);
+                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
 
 namespace {
 
@@ -112,12 +111,9 @@ int QtKeyOf(int vk) {
 
 }  // namespace
 
-CFakeInputState::CFakeInputState() : previous_(&GetInputState()) { SetInputState(this); }
+CFakeInputState::CFakeInputState() { SetInputState(this); }
 
-CFakeInputState::~CFakeInputState() {
-  SetInputState(nullptr);
-  (void)previous_;
-}
+CFakeInputState::~CFakeInputState() { SetInputState(nullptr); }
 
 bool CFakeInputState::IsKeyDown(int virtualKey) {
   auto it = keys_.find(virtualKey);

@@ -35,7 +35,6 @@ class CFakeInputState : public IInputState {
   std::map<int, bool> keys_;
   int32_t x_ = 0, y_ = 0;
   int cursorMoves_ = 0;
-  IInputState* previous_ = nullptr;
 };
 
 enum class SimulatedButton { kLeft, kRight };

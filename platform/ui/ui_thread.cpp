@@ -18,7 +18,7 @@ namespace {
 enum class CallState { kQueued, kRunning, kDone, kCancelled };
 
 struct CUiCall {
-  std::function<void()> owned;               // posted calls own their function
+  std::function<void()> owned;                      // posted calls own their function
   const std::function<void()>* borrowed = nullptr;  // blocking calls borrow it
   CallState state = CallState::kQueued;
   std::exception_ptr error;

@@ -2,7 +2,6 @@
 
 #include "platform/ui/host_widgets.h"
 
-
 void CWinContainer::SendNotice(int32_t code, intptr_t value) { OnContainerNotice(code, value); }
 
 #define LUMITRA_SET_HANDLER(Name, Slot, Type)                                 \

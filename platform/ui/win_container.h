@@ -21,8 +21,7 @@ class IContainerEventListener {
 // window is created (before the created event, so that the size and show
 // notices of the creation find the children), and raises the container
 // events: created, destroyed, notice, moved, resized, shown, hidden.
-class CWinContainer : public CObjectOf<CWinContainer, CWinControl>,
-                      public IContainerEventListener {
+class CWinContainer : public CObjectOf<CWinContainer, CWinControl>, public IContainerEventListener {
  public:
   static constexpr const char* kClassName = "CWinContainer";
   static constexpr auto Fields() { return std::tuple<>(); }

@@ -312,10 +312,10 @@ void CWinControl::PostCommand(int32_t commandId) {
   });
 }
 
-#define LUMITRA_SET_HANDLER(Name, Slot, Type)                                            \
-  void CWinControl::Name(Type::Handler h, const CObjectPointer& receiver) {              \
-    Slot.Set(h, receiver);                                                               \
-    if (h) AttachListener();                                                             \
+#define LUMITRA_SET_HANDLER(Name, Slot, Type)                               \
+  void CWinControl::Name(Type::Handler h, const CObjectPointer& receiver) { \
+    Slot.Set(h, receiver);                                                  \
+    if (h) AttachListener();                                                \
   }
 
 LUMITRA_SET_HANDLER(SetLeftDownHandler, onLeftDown, MouseSlot)

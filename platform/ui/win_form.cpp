@@ -156,10 +156,10 @@ int32_t CWinForm::ShowModal() {
   return 0;
 }
 
-#define LUMITRA_SET_HANDLER(Name, Slot)                                                     \
-  void CWinForm::Name(NotifySlot::Handler h, const CObjectPointer& receiver) {             \
-    Slot.Set(h, receiver);                                                                  \
-    if (h) AttachListener();                                                                \
+#define LUMITRA_SET_HANDLER(Name, Slot)                                        \
+  void CWinForm::Name(NotifySlot::Handler h, const CObjectPointer& receiver) { \
+    Slot.Set(h, receiver);                                                     \
+    if (h) AttachListener();                                                   \
   }
 
 LUMITRA_SET_HANDLER(SetCloseQueryHandler, onCloseQuery)

@@ -111,10 +111,10 @@ enum class WindowEventKind : int32_t {
 
 struct WindowEvent {
   WindowEventKind kind = WindowEventKind::kCreated;
-  int32_t x = 0;       // client x, or the new left / width
-  int32_t y = 0;       // client y, or the new top / height
-  int32_t flags = 0;   // modifier flags
-  int32_t value = 0;   // wheel notches, key code, character, notice code
+  int32_t x = 0;      // client x, or the new left / width
+  int32_t y = 0;      // client y, or the new top / height
+  int32_t flags = 0;  // modifier flags
+  int32_t value = 0;  // wheel notches, key code, character, notice code
   uint32_t message = 0;
   intptr_t wParam = 0;
   intptr_t lParam = 0;

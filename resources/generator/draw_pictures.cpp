@@ -88,8 +88,9 @@ void Question(QPainter& p, QRectF r, QColor c) {
   path.arcTo(QRectF(cx - rad, top, 2 * rad, 2 * rad), 160, -250);
   path.lineTo(cx, r.top() + r.height() * 0.6);
   p.drawPath(path);
-  Disc(p, QRectF(cx - r.width() * 0.06, r.top() + r.height() * 0.68, r.width() * 0.12,
-                 r.width() * 0.12),
+  Disc(p,
+       QRectF(cx - r.width() * 0.06, r.top() + r.height() * 0.68, r.width() * 0.12,
+              r.width() * 0.12),
        c);
 }
 
@@ -104,9 +105,9 @@ void ClockFace(QPainter& p, QRectF r, QColor face, QColor hands) {
 void Folder(QPainter& p, QRectF r, QColor back, QColor front) {
   p.setPen(Qt::NoPen);
   p.setBrush(back);
-  p.drawRoundedRect(QRectF(r.left(), r.top() + r.height() * 0.12, r.width() * 0.45,
-                           r.height() * 0.3),
-                    r.width() * 0.06, r.width() * 0.06);
+  p.drawRoundedRect(
+      QRectF(r.left(), r.top() + r.height() * 0.12, r.width() * 0.45, r.height() * 0.3),
+      r.width() * 0.06, r.width() * 0.06);
   p.drawRoundedRect(QRectF(r.left(), r.top() + r.height() * 0.22, r.width(), r.height() * 0.66),
                     r.width() * 0.08, r.width() * 0.08);
   p.setBrush(front);
@@ -140,9 +141,8 @@ QImage EngineMark(int w, int h, QColor a, QColor b, int shapes) {
   p.setBrush(b);
   double x0 = h * 0.25 + shapes * h * 0.6 + h * 0.2;
   for (int i = 0; i < 3; ++i) {
-    p.drawRoundedRect(QRectF(x0, h * (0.28 + 0.17 * i), (w - x0 - h * 0.3) * (1.0 - 0.2 * i),
-                             h * 0.1),
-                      2, 2);
+    p.drawRoundedRect(
+        QRectF(x0, h * (0.28 + 0.17 * i), (w - x0 - h * 0.3) * (1.0 - 0.2 * i), h * 0.1), 2, 2);
   }
   return img;
 }
@@ -246,7 +246,8 @@ QImage Strip() {
         QPolygonF star;
         for (int i = 0; i < 10; ++i) {
           double a = -M_PI / 2 + i * M_PI / 5, rad = i % 2 ? 3.6 : 8.4;
-          star << QPointF(r.center().x() + rad * std::cos(a), r.center().y() + 1 + rad * std::sin(a));
+          star << QPointF(r.center().x() + rad * std::cos(a),
+                          r.center().y() + 1 + rad * std::sin(a));
         }
         p.setBrush(QColor(0xF2, 0xB7, 0x05));
         p.drawPolygon(star);
@@ -270,7 +271,8 @@ QImage Strip() {
         break;
       case 8:  // menu: three bars
         p.setBrush(QColor(0x2F, 0x8F, 0x83));
-        for (int i = 0; i < 3; ++i) p.drawRoundedRect(QRectF(r.left() + 1, r.top() + 2 + 5 * i, 15, 3), 1, 1);
+        for (int i = 0; i < 3; ++i)
+          p.drawRoundedRect(QRectF(r.left() + 1, r.top() + 2 + 5 * i, 15, 3), 1, 1);
         break;
       case 9:  // programs: a window
         p.setBrush(QColor(0x3F, 0x51, 0xB5));
@@ -314,7 +316,8 @@ std::map<int, QImage> AllPictures() {
   m[500] = EngineMark(134, 42, QColor(0x29, 0x32, 0xE1), QColor(0xFF, 0xB0, 0x20), 2);
   m[501] = EngineMark(117, 30, QColor(0xE0, 0x3C, 0x31), QColor(0x2B, 0x2B, 0x2B), 1);
   m[502] = EngineMark(157, 42, QColor(0xF5, 0x7C, 0x00), QColor(0x5D, 0x40, 0x37), 2);
-  m[503] = DiscIcon(48, QColor(0x2E, 0x9E, 0x5B), [](QPainter& p, QRectF r) { Play(p, r, kGlyph); });
+  m[503] =
+      DiscIcon(48, QColor(0x2E, 0x9E, 0x5B), [](QPainter& p, QRectF r) { Play(p, r, kGlyph); });
   m[504] = DiscIcon(45, QColor(0x60, 0x7D, 0x8B), [](QPainter& p, QRectF r) {
     Stroke(p, kGlyph, r.width() / 9);
     p.drawEllipse(r.adjusted(r.width() * 0.3, r.width() * 0.3, -r.width() * 0.3, -r.width() * 0.3));
@@ -345,8 +348,10 @@ std::map<int, QImage> AllPictures() {
     Sheet(p, r.adjusted(r.width() * 0.28, r.width() * 0.22, -r.width() * 0.28, -r.width() * 0.22),
           kGlyph, QColor(0x00, 0x89, 0x7B));
   });
-  m[509] = DiscIcon(24, QColor(0x45, 0x5A, 0x64), [](QPainter& p, QRectF r) { Plus(p, r, kGlyph); });
-  m[510] = DiscIcon(24, QColor(0x45, 0x5A, 0x64), [](QPainter& p, QRectF r) { Cross(p, r, kGlyph); });
+  m[509] =
+      DiscIcon(24, QColor(0x45, 0x5A, 0x64), [](QPainter& p, QRectF r) { Plus(p, r, kGlyph); });
+  m[510] =
+      DiscIcon(24, QColor(0x45, 0x5A, 0x64), [](QPainter& p, QRectF r) { Cross(p, r, kGlyph); });
   for (int id : {511, 513}) {
     QImage img = Canvas(24, 24);
     QPainter p(&img);
@@ -365,11 +370,12 @@ std::map<int, QImage> AllPictures() {
     p.drawRoundedRect(QRectF(2, 8, 13, 8), 3, 3);
     return img;
   }();
-  m[514] = DiscIcon(24, QColor(0x9E, 0x9E, 0x9E), [](QPainter& p, QRectF r) {
-    Disc(p, r.adjusted(8, 8, -8, -8), kGlyph);
-  });
-  m[515] = DiscIcon(24, QColor(0x2E, 0x9E, 0x5B), [](QPainter& p, QRectF r) { Check(p, r, kGlyph); });
-  m[516] = DiscIcon(24, QColor(0xD3, 0x2F, 0x2F), [](QPainter& p, QRectF r) { Cross(p, r, kGlyph); });
+  m[514] = DiscIcon(24, QColor(0x9E, 0x9E, 0x9E),
+                    [](QPainter& p, QRectF r) { Disc(p, r.adjusted(8, 8, -8, -8), kGlyph); });
+  m[515] =
+      DiscIcon(24, QColor(0x2E, 0x9E, 0x5B), [](QPainter& p, QRectF r) { Check(p, r, kGlyph); });
+  m[516] =
+      DiscIcon(24, QColor(0xD3, 0x2F, 0x2F), [](QPainter& p, QRectF r) { Cross(p, r, kGlyph); });
   m[517] = DiscIcon(32, QColor(0x02, 0x88, 0xD1), [](QPainter& p, QRectF r) {
     Stroke(p, kGlyph, 3);
     QRectF a = r.adjusted(8, 8, -8, -8);
@@ -386,10 +392,14 @@ std::map<int, QImage> AllPictures() {
   m[519] = DiscIcon(32, QColor(0x00, 0x89, 0x7B), [](QPainter& p, QRectF r) {
     Sheet(p, r.adjusted(9, 7, -9, -7), kGlyph, QColor(0x00, 0x89, 0x7B));
   });
-  m[520] = DiscIcon(32, QColor(0x5C, 0x6B, 0xC0), [](QPainter& p, QRectF r) { Plus(p, r, kGlyph); });
-  m[521] = DiscIcon(32, QColor(0x5C, 0x6B, 0xC0), [](QPainter& p, QRectF r) { Play(p, r, kGlyph); });
-  m[522] = DiscIcon(32, QColor(0x2E, 0x9E, 0x5B), [](QPainter& p, QRectF r) { Check(p, r, kGlyph); });
-  m[523] = DiscIcon(32, QColor(0xD3, 0x2F, 0x2F), [](QPainter& p, QRectF r) { Cross(p, r, kGlyph); });
+  m[520] =
+      DiscIcon(32, QColor(0x5C, 0x6B, 0xC0), [](QPainter& p, QRectF r) { Plus(p, r, kGlyph); });
+  m[521] =
+      DiscIcon(32, QColor(0x5C, 0x6B, 0xC0), [](QPainter& p, QRectF r) { Play(p, r, kGlyph); });
+  m[522] =
+      DiscIcon(32, QColor(0x2E, 0x9E, 0x5B), [](QPainter& p, QRectF r) { Check(p, r, kGlyph); });
+  m[523] =
+      DiscIcon(32, QColor(0xD3, 0x2F, 0x2F), [](QPainter& p, QRectF r) { Cross(p, r, kGlyph); });
   m[524] = Switch(false);
   m[525] = Switch(true);
   m[526] = Square(false);
@@ -404,8 +414,9 @@ std::map<int, QImage> AllPictures() {
     return img;
   }();
   m[529] = Strip();
-  const QColor spare[] = {QColor(0x78, 0x90, 0x9C), QColor(0x8D, 0x6E, 0x63), QColor(0x26, 0xA6, 0x9A),
-                          QColor(0xAB, 0x47, 0xBC), QColor(0xFF, 0xA7, 0x26)};
+  const QColor spare[] = {QColor(0x78, 0x90, 0x9C), QColor(0x8D, 0x6E, 0x63),
+                          QColor(0x26, 0xA6, 0x9A), QColor(0xAB, 0x47, 0xBC),
+                          QColor(0xFF, 0xA7, 0x26)};
   for (int i = 0; i < 5; ++i) {
     QImage img = Canvas(32, 32);
     QPainter p(&img);
@@ -420,8 +431,10 @@ std::map<int, QImage> AllPictures() {
   m[538] = House(64, QColor(0x42, 0xA5, 0xF5));
   m[539] = Envelope(64, QColor(0xF5, 0x7C, 0x00));
   m[540] = Envelope(64, QColor(0xFF, 0xA7, 0x26));
-  m[541] = DiscIcon(64, QColor(0x7E, 0x57, 0xC2), [](QPainter& p, QRectF r) { Question(p, r, kGlyph); });
-  m[542] = DiscIcon(64, QColor(0x95, 0x75, 0xCD), [](QPainter& p, QRectF r) { Question(p, r, kGlyph); });
+  m[541] =
+      DiscIcon(64, QColor(0x7E, 0x57, 0xC2), [](QPainter& p, QRectF r) { Question(p, r, kGlyph); });
+  m[542] =
+      DiscIcon(64, QColor(0x95, 0x75, 0xCD), [](QPainter& p, QRectF r) { Question(p, r, kGlyph); });
   m[543] = [] {
     QImage img = Canvas(32, 32);
     QPainter p(&img);
@@ -429,9 +442,12 @@ std::map<int, QImage> AllPictures() {
     ClockFace(p, QRectF(1, 1, 30, 30), QColor(0x42, 0x85, 0xF4), kGlyph);
     return img;
   }();
-  m[544] = DiscIcon(32, QColor(0x4F, 0xC3, 0xF7), [](QPainter& p, QRectF r) { Plus(p, r, kGlyph); });
-  m[545] = DiscIcon(32, QColor(0xE5, 0x39, 0x35), [](QPainter& p, QRectF r) { Cross(p, r, kGlyph); });
-  m[546] = DiscIcon(32, QColor(0x8E, 0x24, 0xAA), [](QPainter& p, QRectF r) { Question(p, r, kGlyph); });
+  m[544] =
+      DiscIcon(32, QColor(0x4F, 0xC3, 0xF7), [](QPainter& p, QRectF r) { Plus(p, r, kGlyph); });
+  m[545] =
+      DiscIcon(32, QColor(0xE5, 0x39, 0x35), [](QPainter& p, QRectF r) { Cross(p, r, kGlyph); });
+  m[546] =
+      DiscIcon(32, QColor(0x8E, 0x24, 0xAA), [](QPainter& p, QRectF r) { Question(p, r, kGlyph); });
   m[547] = [] {
     QImage img = Canvas(24, 24);
     QPainter p(&img);
@@ -439,7 +455,8 @@ std::map<int, QImage> AllPictures() {
     ClockFace(p, QRectF(1, 1, 22, 22), QColor(0x00, 0x89, 0x7B), kGlyph);
     return img;
   }();
-  m[548] = DiscIcon(32, QColor(0x2E, 0xA0, 0x43), [](QPainter& p, QRectF r) { Play(p, r, kGlyph); });
+  m[548] =
+      DiscIcon(32, QColor(0x2E, 0xA0, 0x43), [](QPainter& p, QRectF r) { Play(p, r, kGlyph); });
   m[549] = [] {
     QImage img = Canvas(32, 32);
     QPainter p(&img);

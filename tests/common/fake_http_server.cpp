@@ -24,6 +24,7 @@ std::string FakeHttpServer::RecordedRequest::Param(const std::string& name) cons
 
 FakeHttpServer::FakeHttpServer() {
   // Short waits so that stopping never hangs on an idle keep-alive connection.
+  server_.set_tcp_nodelay(true);
   server_.set_keep_alive_timeout(1);
   server_.set_read_timeout(5, 0);
 }

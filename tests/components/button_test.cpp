@@ -64,11 +64,15 @@ TEST_F(ButtonTest, EachStateHasItsFaceAndBorderColours) {
     ColorRef face, border;
   };
   const Case cases[] = {
-      {0, 0, 0, 0xECECEC, 0xC0C0C0}, {1, 0, 0, 0xFBF1E5, 0xDB8417},
-      {2, 0, 0, 0xFBF1E5, 0xC0C0C0}, {3, 0, 0, 0xECECEC, 0xC0C0C0},
+      {0, 0, 0, 0xECECEC, 0xC0C0C0},
+      {1, 0, 0, 0xFBF1E5, 0xDB8417},
+      {2, 0, 0, 0xFBF1E5, 0xC0C0C0},
+      {3, 0, 0, 0xECECEC, 0xC0C0C0},
       // A checked toggle shows pressed in the normal and hover states.
-      {0, 1, 1, 0xFBF1E5, 0xC0C0C0}, {1, 1, 1, 0xFBF1E5, 0xC0C0C0},
-      {3, 1, 1, 0xECECEC, 0xC0C0C0}, {0, 0, 1, 0xECECEC, 0xC0C0C0},
+      {0, 1, 1, 0xFBF1E5, 0xC0C0C0},
+      {1, 1, 1, 0xFBF1E5, 0xC0C0C0},
+      {3, 1, 1, 0xECECEC, 0xC0C0C0},
+      {0, 0, 1, 0xECECEC, 0xC0C0C0},
   };
   for (const Case& c : cases) {
     button.state = c.state;
@@ -81,8 +85,8 @@ TEST_F(ButtonTest, EachStateHasItsFaceAndBorderColours) {
   // -1 as the base colour: the button face, through the base-colour sentinel.
   button.state = 0;
   button.toggleMode = 0;
-  button.backgroundColours.normal = kUseBaseColour;
-  button.borderColours.normal = kUseNormalColour;  // and the border: the caption colour
+  button.backgroundColours.normal = UseBaseColour;
+  button.borderColours.normal = UseNormalColour;  // and the border: the caption colour
   button.textColours.normal = 0x0000AA;
   button.Repaint();
   EXPECT_EQ(Centre(), kButtonFaceColour);
@@ -93,7 +97,8 @@ TEST_F(ButtonTest, ACheckedToggleKeepsTheCaptionColourOfItsRealState) {
   button.toggleMode = 1;
   button.checked = 1;
   button.SetCaption(u"工工工");
-  const int w = button.canvas.MeasureTextWidth(u"工工工"), h = button.canvas.MeasureTextHeight(u"工");
+  const int w = button.canvas.MeasureTextWidth(u"工工工"),
+            h = button.canvas.MeasureTextHeight(u"工");
   const int x = (kW - w) / 2, y = (kH - h) / 2;
   EXPECT_TRUE(HasColour(button.canvas, 0x000000, x, y, x + w, y + h));
   button.state = 1;
@@ -433,4 +438,42 @@ TEST_F(ButtonTest, CopiesShareTheWindowsButNeverTheBindings) {
   // The original still hears its own window after all this.
   SimulateClick(button.canvas, SimulatedButton::kLeft, 5, 5);
   EXPECT_EQ(log.events, (std::vector<std::string>{"C"}));
+}
+
+namespace {
+
+// A receiver whose Click handler rebinds the event while it runs.
+struct Rebinder : CBaseObject {
+  rg_CorvaneAnNiu* button = nullptr;
+  std::vector<std::string> calls;
+  CSelfPointer self{this};
+  static int32_t First(CBaseObject* r, CBaseObject* sender, intptr_t user) {
+    auto* me = static_cast<Rebinder*>(r);
+    me->calls.push_back("first");
+    EXPECT_EQ(sender, me->button);
+    EXPECT_EQ(user, 0);
+    me->button->SetClickHandler(&Second, me->self.Pointer());  // no lock is held here
+    return 0;
+  }
+  static int32_t Second(CBaseObject* r, CBaseObject*, intptr_t) {
+    auto* me = static_cast<Rebinder*>(r);
+    me->calls.push_back("second");
+    me->button->SetClickHandler(nullptr, CObjectPointer());
+    return 0;
+  }
+};
+
+}  // namespace
+
+TEST_F(ButtonTest, AHandlerMayRebindOrClearItsOwnEvent) {
+  Rebinder r;
+  r.button = &button;
+  button.SetClickHandler(&Rebinder::First, r.self.Pointer());
+  for (int i = 0; i < 3; ++i) SimulateClick(button.canvas, SimulatedButton::kLeft, 20, 20);
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"first", "second"}));
+  // Clearing Click leaves the button listening to its own window.
+  EXPECT_TRUE(button.IsListenerAttached());
+  button.state = 2;
+  button.SetSize(100, 30);
+  EXPECT_EQ(button.canvas.GetClientWidth(), 100);
 }

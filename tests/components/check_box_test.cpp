@@ -30,7 +30,8 @@ class CheckBoxTest : public ::testing::Test {
     const int py = (box.button.canvas.GetClientHeight() - pic.GetHeight()) / 2;
     for (int y = 0; y < pic.GetHeight(); ++y)
       for (int x = 0; x < pic.GetWidth(); ++x)
-        if (pic.GetAlpha(x, y) == 255 && box.button.canvas.GetPixel(x, py + y) != pic.GetPixel(x, y))
+        if (pic.GetAlpha(x, y) == 255 &&
+            box.button.canvas.GetPixel(x, py + y) != pic.GetPixel(x, y))
           return false;
     return true;
   }

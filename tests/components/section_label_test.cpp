@@ -80,7 +80,7 @@ TEST_F(SectionLabelTest, TheGuideLineIsDottedAndRunsToTheBottom) {
 
 TEST_F(SectionLabelTest, MinusTwoFollowsTheAccentColourAtTheNextRepaint) {
   label.showDivider = 1;
-  label.dividerColour = kUseNormalColour;
+  label.dividerColour = UseNormalColour;
   label.accentColour = 0x3C8C2E;
   label.Repaint();
   EXPECT_EQ(label.canvas.GetPixel(0, 0), 0x3C8C2Eu);

@@ -16,16 +16,16 @@ TEST(StateColourTest, ResolvesEntriesSentinelsAndDefaultsInOrder) {
       {{1, 2, 3, 4}, 2, 9, 8, 3},
       {{1, 2, 3, 4}, -5, 9, 8, 1},  // a negative state takes normal
       {{1, 2, 3, 4}, 7, 9, 8, 4},   // a state above 3 takes disabled
-      {{1, kUseNormalColour, 3, 4}, 1, 9, 8, 1},
+      {{1, UseNormalColour, 3, 4}, 1, 9, 8, 1},
       // Normal is -2 too: the set's default, used as it stands.
-      {{kUseNormalColour, kUseNormalColour, 3, 4}, 1, 9, 8, 9},
-      {{kUseNormalColour, 2, 3, 4}, 0, kSystemButtonFace, 8, kSystemButtonFace},
-      {{kUseBaseColour, 2, 3, 4}, 0, 9, 0x123456, 0x123456},
+      {{UseNormalColour, UseNormalColour, 3, 4}, 1, 9, 8, 9},
+      {{UseNormalColour, 2, 3, 4}, 0, SystemButtonFace, 8, SystemButtonFace},
+      {{UseBaseColour, 2, 3, 4}, 0, 9, 0x123456, 0x123456},
       // A base colour of -1 is the button face.
-      {{1, kUseBaseColour, 3, 4}, 1, 9, kSystemButtonFace, face},
-      {{kSystemButtonFace, 2, 3, 4}, 0, 9, 8, face},
-      {{1, 2, 3, kUseNormalColour}, 3, 9, 8, 1},
-      {{kUseBaseColour, 2, kUseNormalColour, 4}, 2, 9, 0x00FF00, 0x00FF00},
+      {{1, UseBaseColour, 3, 4}, 1, 9, SystemButtonFace, face},
+      {{SystemButtonFace, 2, 3, 4}, 0, 9, 8, face},
+      {{1, 2, 3, UseNormalColour}, 3, 9, 8, 1},
+      {{UseBaseColour, 2, UseNormalColour, 4}, 2, 9, 0x00FF00, 0x00FF00},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ResolveStateColour(c.set, c.state, c.def, c.base), c.expected)
@@ -34,7 +34,7 @@ TEST(StateColourTest, ResolvesEntriesSentinelsAndDefaultsInOrder) {
 }
 
 TEST(StateColourTest, SetsStreamAsFourColours) {
-  StateColourSet a(0x010203, kUseNormalColour, kUseBaseColour, kSystemButtonFace);
+  StateColourSet a(0x010203, UseNormalColour, UseBaseColour, SystemButtonFace);
   CMemoryStreamDevice dev;
   {
     CDataStream out(&dev);

@@ -67,9 +67,9 @@ TEST_F(ClockTest, ANewIntervalRestartsAndZeroStops) {
   log.other = &a;
   b.SetInterval(5);
   AdvanceClocks(100);  // b's first tick stops a
-  EXPECT_EQ(log.ticks, (std::vector<std::string>{"a", "b", "b", "b", "b", "b", "b", "b", "b", "b",
-                                                 "b", "b", "b", "b", "b", "b", "b", "b", "b", "b",
-                                                 "b"}));
+  EXPECT_EQ(log.ticks,
+            (std::vector<std::string>{"a", "b", "b", "b", "b", "b", "b", "b", "b", "b", "b",
+                                      "b", "b", "b", "b", "b", "b", "b", "b", "b", "b"}));
   EXPECT_EQ(a.GetInterval(), 0);
   EXPECT_FALSE(a.IsRunning());
 }

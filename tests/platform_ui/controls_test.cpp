@@ -183,10 +183,12 @@ TEST_F(ControlsTest, HyperlinksOpenThroughTheShellAndTurnVisitedOnSuccess) {
   rg_ChaoLianJie link;
   link.SetText(u"主页");
   link.SetAddress(u"https://example.invalid/");
-  link.SetLeftDownHandler([](CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t, int32_t) {
-    ++static_cast<Counter*>(r)->count;
-    return int32_t{0};
-  }, counter.self.Pointer());
+  link.SetLeftDownHandler(
+      [](CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t, int32_t) {
+        ++static_cast<Counter*>(r)->count;
+        return int32_t{0};
+      },
+      counter.self.Pointer());
   ASSERT_TRUE(link.Create(&window.form, 1, 0, 0, 100, 20));
   SimulateClick(link, SimulatedButton::kLeft, 3, 3);
   EXPECT_FALSE(link.IsVisited());

@@ -46,9 +46,14 @@ TEST(FontTextTest, PixelHeightsRoundAndNeverOverflow) {
     int32_t expected;
   };
   const Case cases[] = {
-      {9, 96, 12},   {11, 96, 15},  {-11, 96, 15}, {10, 96, 13},  // 13.33 rounds down
+      {9, 96, 12},
+      {11, 96, 15},
+      {-11, 96, 15},
+      {10, 96, 13},  // 13.33 rounds down
       {13, 96, 17},  // 17.33
-      {1, 96, 1},    {0, 96, 0},    {15, 120, 25},
+      {1, 96, 1},
+      {0, 96, 0},
+      {15, 120, 25},
       // Sizes near the 32-bit limits: no overflow, the height is capped.
       {INT32_MAX, 96, kMaxFontPixelHeight},
       {INT32_MIN, 96, kMaxFontPixelHeight},

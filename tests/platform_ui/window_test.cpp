@@ -159,7 +159,7 @@ TEST_F(WindowTest, SettingsMadeBeforeCreationApply) {
   EXPECT_TRUE(c.IsShownOnScreen());
   EXPECT_FALSE(c.Create(&window.form, 1, 0, 0, 20, 20));  // the window exists already
   rg_HuaBan noWindow, child;
-  EXPECT_FALSE(child.Create(&noWindow, 1, 0, 0, 5, 5));    // the parent has none
+  EXPECT_FALSE(child.Create(&noWindow, 1, 0, 0, 5, 5));  // the parent has none
 }
 
 TEST_F(WindowTest, ASecondPressArrivesOnlyAsADoubleClick) {

@@ -59,7 +59,8 @@ class FakeBingTranslator {
     kStall
   };
 
-  FakeBingTranslator() {
+  explicit FakeBingTranslator(bool oneAtATime = false) {
+    if (oneAtATime) ServeOneRequestAtATime(server_.Server());
     server_.Server().set_tcp_nodelay(true);
     server_.Get(kPagePath,
                 [this](const httplib::Request&, httplib::Response& res) { ServePage(res); });
@@ -649,7 +650,7 @@ TEST_F(BingWebClientTest, PipelineTranslatesAnHtmlArticleAndBack) {
 TEST(BingWebClientThreadsTest, TwoThreadsShareOneTranslationObject) {
   ResetAppValues();
   TranslationSettings.engineIndex = 4;
-  FakeBingTranslator fake;
+  FakeBingTranslator fake(/*oneAtATime=*/true);
   fake.tokenUses = 3;  // the page values go stale while the threads run
   ASSERT_TRUE(fake.Start());
   rg_CorvaneFanYiLei shared;

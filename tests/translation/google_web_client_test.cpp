@@ -52,7 +52,8 @@ class FakeGoogleTranslate {
     kStall,
   };
 
-  FakeGoogleTranslate() {
+  explicit FakeGoogleTranslate(bool oneAtATime = false) {
+    if (oneAtATime) ServeOneRequestAtATime(server_.Server());
     // Headers and body go out at once, not held back for a delayed ACK.
     server_.Server().set_tcp_nodelay(true);
     server_.Post(kPath,
@@ -538,7 +539,7 @@ TEST_F(GoogleWebClientTest, PipelineTranslatesAnHtmlArticleAndBack) {
 
 TEST(GoogleWebClientThreadsTest, RequestNumbersAreUniqueAcrossThreads) {
   ResetAppValues();
-  FakeGoogleTranslate fake;
+  FakeGoogleTranslate fake(/*oneAtATime=*/true);
   ASSERT_TRUE(fake.Start());
   rg_CorvaneFanYiLei shared;
   constexpr int kCalls = 8;

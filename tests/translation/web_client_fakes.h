@@ -4,6 +4,7 @@
 // services: environment overrides, form decoding and JSON writing done with
 // a real JSON library (never with the client's own escaping).
 
+#include <httplib.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -112,4 +113,13 @@ inline std::vector<std::string> SplitAt(const std::string& s, const std::string&
     pieces.push_back(s.substr(start, at - start));
     start = at + sep.size();
   }
+}
+
+// Makes a fake serve one request at a time, each on a connection of its own,
+// on a single worker: ThreadSanitizer cannot see how the uninstrumented
+// HTTP library synchronises its own workers, and the clients under test are
+// what the threads tests are about.
+inline void ServeOneRequestAtATime(httplib::Server& server) {
+  server.new_task_queue = [] { return new httplib::ThreadPool(1); };
+  server.set_keep_alive_max_count(1);
 }

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (!CAppInstance::Initialize(argc, argv, u"WenQuanYi Micro Hei")) return 2;
   // No test may wait for a user: unanswered message boxes take their default.
-  SetMessageBoxResponder([](const MessageBoxRequest& r) { return DefaultMessageBoxAnswer(r.style); });
+  SetMessageBoxResponder(
+      [](const MessageBoxRequest& r) { return DefaultMessageBoxAnswer(r.style); });
   int rc = RUN_ALL_TESTS();
   CAppInstance::Shutdown();
   return rc;

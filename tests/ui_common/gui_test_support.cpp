@@ -34,5 +34,6 @@ CMessageBoxScript::CMessageBoxScript() {
 }
 
 CMessageBoxScript::~CMessageBoxScript() {
-  SetMessageBoxResponder([](const MessageBoxRequest& r) { return DefaultMessageBoxAnswer(r.style); });
+  SetMessageBoxResponder(
+      [](const MessageBoxRequest& r) { return DefaultMessageBoxAnswer(r.style); });
 }
