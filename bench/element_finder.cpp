@@ -1,16 +1,23 @@
-// Collects every element of generated article pages of 1 MB and 10 MB with
-// the HTML element finder. The search must stay linear in the page's size:
-// the run prints the ratio of the two times and exits non-zero when the 10 MB
-// page takes more than 12 times as long as the 1 MB page. Each size runs in
-// several repetitions and the fastest counts, so that load from other
-// processes does not decide the ratio.
+// Collects the elements of generated article pages of 1 MB and 10 MB with the
+// HTML element finder. The search must stay linear in the page's size: the
+// 10 MB page may take at most 12 times as long as the 1 MB page. Besides the
+// benchmarks, the run measures that ratio in rounds that time ten collects of
+// the 1 MB page and one of the 10 MB page back to back, so that both sizes
+// meet the same load from other processes; it prints the median ratio of the
+// rounds and exits non-zero when it exceeds the limit. The finders live
+// across calls, as a caller that keeps its finder has it: a fresh finder per
+// call mostly measures how the C library hands tens of megabytes back to the
+// system and faults them in again, which it does for the large page only.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "text/html_element_finder.h"
 
@@ -18,7 +25,7 @@ namespace {
 
 constexpr size_t kMegabyte = 1 << 20;
 constexpr double kMaxRatio = 12.0;
-constexpr int kRepetitions = 5;
+constexpr int kRounds = 15;
 
 // A page shaped like the articles the program translates: a head with meta
 // tags and a script, then sections of nested blocks, paragraphs with links and
@@ -52,6 +59,12 @@ std::string MakePage(size_t size) {
   return s;
 }
 
+// One finder per benchmark and size, kept across runs.
+rg_CorvaneWangYeJieXiLei& FinderFor(const std::string& benchmark, int megabytes) {
+  static std::map<std::pair<std::string, int>, rg_CorvaneWangYeJieXiLei> finders;
+  return finders[{benchmark, megabytes}];
+}
+
 const CWString& Page(int megabytes) {
   static std::map<int, CWString> pages;
   auto it = pages.find(megabytes);
@@ -65,7 +78,7 @@ void BM_CollectElements(benchmark::State& state) {
   const int megabytes = static_cast<int>(state.range(0));
   const CWString& page = Page(megabytes);
   int32_t found = 0;
-  rg_CorvaneWangYeJieXiLei finder;
+  rg_CorvaneWangYeJieXiLei& finder = FinderFor("all", megabytes);
   for (auto _ : state) {
     finder.CollectElements(page, u"");
     found = finder.Results.GetCount();
@@ -76,62 +89,57 @@ void BM_CollectElements(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * megabytes *
                           static_cast<int64_t>(kMegabyte));
 }
-BENCHMARK(BM_CollectElements)
-    ->Arg(1)
-    ->Arg(10)
-    ->Repetitions(kRepetitions)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectElements)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // Selectors with attributes read the attributes of every candidate tag.
 void BM_CollectBySelectors(benchmark::State& state) {
   const int megabytes = static_cast<int>(state.range(0));
   const CWString& page = Page(megabytes);
+  rg_CorvaneWangYeJieXiLei& finder = FinderFor("selectors", megabytes);
   for (auto _ : state) {
-    rg_CorvaneWangYeJieXiLei finder;
     finder.CollectElements(page, u"div,class=section|a,href|li");
     benchmark::DoNotOptimize(finder.Results.GetCount());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * megabytes *
                           static_cast<int64_t>(kMegabyte));
 }
-BENCHMARK(BM_CollectBySelectors)
-    ->Arg(1)
-    ->Arg(10)
-    ->Repetitions(kRepetitions)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectBySelectors)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-// Keeps the fastest repetition of each benchmark and size ("BM_X/1").
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred) continue;
-      const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-      const double t = run.GetAdjustedRealTime();
-      auto [it, added] = times.emplace(name, t);
-      if (!added) it->second = std::min(it->second, t);
-    }
+// The median over rounds of (time of one large collect) / (time of one small
+// collect), the small one averaged over ten calls in the same round.
+double PairedRatio(const CWString& selectors) {
+  using Clock = std::chrono::steady_clock;
+  const CWString& small = Page(1);
+  const CWString& large = Page(10);
+  rg_CorvaneWangYeJieXiLei smallFinder, largeFinder;
+  smallFinder.CollectElements(small, selectors);
+  largeFinder.CollectElements(large, selectors);
+  std::vector<double> ratios;
+  for (int round = 0; round < kRounds; ++round) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 10; ++i) smallFinder.CollectElements(small, selectors);
+    const auto t1 = Clock::now();
+    largeFinder.CollectElements(large, selectors);
+    const auto t2 = Clock::now();
+    const double smallTime = std::chrono::duration<double>(t1 - t0).count() / 10;
+    ratios.push_back(std::chrono::duration<double>(t2 - t1).count() / smallTime);
   }
-  std::map<std::string, double> times;
-};
+  std::sort(ratios.begin(), ratios.end());
+  return ratios[ratios.size() / 2];
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   int status = 0;
-  for (const char* name : {"BM_CollectElements", "BM_CollectBySelectors"}) {
-    const auto one = reporter.times.find(std::string(name) + "/1");
-    const auto ten = reporter.times.find(std::string(name) + "/10");
-    if (one == reporter.times.end() || ten == reporter.times.end() || one->second <= 0) continue;
-    const double ratio = ten->second / one->second;
-    std::printf("%s: fastest 10 MB / fastest 1 MB = %.1f ms / %.1f ms = %.2f (limit %.1f)\n", name,
-                ten->second, one->second, ratio, kMaxRatio);
+  for (const char16_t* selectors : {u"", u"div,class=section|a,href|li"}) {
+    const double ratio = PairedRatio(selectors);
+    std::printf("collect «%s»: 10 MB / 1 MB = %.2f (median of %d rounds, limit %.1f)\n",
+                CWString(selectors).ToUtf8().c_str(), ratio, kRounds, kMaxRatio);
     if (ratio > kMaxRatio) status = 2;
   }
   return status;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -176,7 +177,10 @@ class PageIndex {
     }
   };
 
-  explicit PageIndex(const CByteBuffer& pageBytes) : page_(pageBytes) { Scan(); }
+  // `lessThanCount`: how many "<" the page holds, to size the index once.
+  PageIndex(const CByteBuffer& pageBytes, size_t lessThanCount) : page_(pageBytes) {
+    Scan(lessThanCount);
+  }
 
   const FoldedUnits& Page() const { return page_; }
   // The "<" of the page, in order.
@@ -213,6 +217,37 @@ class PageIndex {
     const Group* g = FindGroup(run);
     return g ? &g->opens : nullptr;
   }
+  // For an element at p that is one of the openings of the plain name `run`:
+  // its Balance, from the scan's lists; nothing when p is not such an opening.
+  std::optional<Balance> RunBalance(const std::u16string& run, int32_t p) const {
+    const Group* g = FindGroup(run);
+    if (!g) return std::nullopt;
+    // How many of the listed "<" lie before x (or up to x).
+    auto countTo = [this](const std::vector<int32_t>& list, int32_t x, bool inclusive) {
+      auto it = std::partition_point(list.begin(), list.end(), [&](int32_t i) {
+        const int32_t q = PositionOf(static_cast<size_t>(i));
+        return inclusive ? q <= x : q < x;
+      });
+      return static_cast<int32_t>(it - list.begin());
+    };
+    const int32_t openedTo = countTo(g->opens, p, true);
+    if (openedTo == 0) return std::nullopt;
+    const auto self = static_cast<size_t>(g->opens[static_cast<size_t>(openedTo) - 1]);
+    if (PositionOf(self) != p) return std::nullopt;
+    const int32_t closedTo = countTo(g->closesToGt, p, true);
+    Balance b;
+    b.closing = RunClosing(self);
+    int32_t countedTo = b.closing;
+    if (countedTo < 0 && closedTo < static_cast<int32_t>(g->closesToGt.size())) {
+      countedTo = PositionOf(static_cast<size_t>(g->closesToGt.back()));
+    }
+    if (countedTo >= 0) {
+      b.opening = countTo(g->opens, countedTo, false) - openedTo;
+      b.closed = countTo(g->closesToGt, countedTo, false) - closedTo;
+    }
+    return b;
+  }
+
   // Whether a name is a non-empty run of tag-name characters.
   static bool IsPlainName(const std::u16string& name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), IsTagNameChar);
@@ -356,12 +391,10 @@ class PageIndex {
     }
   }
 
-  void Scan() {
+  void Scan(size_t lessThanCount) {
     slots_.assign(64, Slot{});
     const int32_t n = page_.Size();
-    size_t count = 0;
-    for (int32_t q = page_.NextLessThan(0); q >= 0; q = page_.NextLessThan(q + 1)) ++count;
-    lessThan_.reserve(count);
+    lessThan_.reserve(lessThanCount);
     int32_t gt = -1;  // the first ">" after the current "<"
     for (int32_t q = page_.NextLessThan(0); q >= 0; q = page_.NextLessThan(q + 1)) {
       const auto index = static_cast<int32_t>(lessThan_.size());
@@ -470,11 +503,34 @@ bool TagMatches(const CWString& tagText, const Attributes& wanted) {
 }
 
 // Puts the page into the finder (PageBytes; the searches read it with ASCII
-// case folded, so no lower-cased copy is made).
-void TakePage(rg_CorvaneWangYeJieXiLei& f, const CWString& page) {
-  f.PageBytes = Utf16Bytes(page);
+// case folded, so no lower-cased copy is made) and returns how many "<" it
+// holds, counted block by block while each block is still in the cache.
+size_t TakePage(rg_CorvaneWangYeJieXiLei& f, const CWString& page) {
   f.LowerPageBytes = CByteBuffer();
-  f.PageByteLength = static_cast<int32_t>(f.PageBytes.Size());
+  const size_t size = static_cast<size_t>(page.Length()) * 2;
+  f.PageByteLength = static_cast<int32_t>(size);
+  if constexpr (std::endian::native != std::endian::little) {
+    f.PageBytes = Utf16Bytes(page);
+    size_t count = 0;
+    for (char16_t c : page.View()) count += c == u'<';
+    return count;
+  }
+  // Into the buffer the finder already has, when it is large enough.
+  std::vector<uint8_t>& bytes = f.PageBytes.Bytes();
+  bytes.resize(size);
+  const auto* from = reinterpret_cast<const uint8_t*>(page.Data());
+  constexpr size_t kBlock = 64 * 1024;
+  size_t count = 0;
+  for (size_t at = 0; at < size; at += kBlock) {
+    const size_t n = std::min(kBlock, size - at);
+    std::memcpy(bytes.data() + at, from + at, n);
+    for (const uint8_t* p = bytes.data() + at; (p = static_cast<const uint8_t*>(
+                                                    std::memchr(p, '<', bytes.data() + at + n - p)));
+         ++p) {
+      if ((p - bytes.data()) % 2 == 0 && p + 1 < bytes.data() + size && p[1] == 0) ++count;
+    }
+  }
+  return count;
 }
 
 using Spans = std::vector<std::pair<int32_t, int32_t>>;  // elements [start, end), code units
@@ -528,11 +584,12 @@ CWString FindInPage(rg_CorvaneWangYeJieXiLei& f, const CWString& page, PageIndex
       f.NestedOpenPatternLength = static_cast<int32_t>(f.NestedOpenPattern.Size());
     }
     if (countedStart < 0) return;
-    PageIndex::NameTable& table =
-        pageIndex.Table(anyTag ? TagNameAt(lower, countedStart, countedTagEnd) : tag);
-    const PageIndex::Balance b = table.Query(countedStart);
-    f.NestingCounts.opening = b.opening;
-    f.NestingCounts.closing = b.closed;
+    const std::u16string name = anyTag ? TagNameAt(lower, countedStart, countedTagEnd) : tag;
+    std::optional<PageIndex::Balance> b;
+    if (PageIndex::IsPlainName(name)) b = pageIndex.RunBalance(name, countedStart);
+    if (!b) b = pageIndex.Table(name).Query(countedStart);
+    f.NestingCounts.opening = b->opening;
+    f.NestingCounts.closing = b->closed;
   };
 
   for (size_t c = 0; c < count; ++c) {
@@ -606,12 +663,13 @@ void AppendRecords(Records& results, const Spans& spans) {
 
 // The records of all elements matching any of the "|"-separated selectors,
 // ordered by start (SortPositionsByStart, in place).
-void CollectRecords(rg_CorvaneWangYeJieXiLei& f, const CWString& page, const CWString& selectors) {
+void CollectRecords(rg_CorvaneWangYeJieXiLei& f, const CWString& page, size_t lessThanCount,
+                    const CWString& selectors) {
   rg_WenBenShuZuLei pieces = SplitText(selectors, u"|", true, true);
   if (pieces.IsEmpty()) pieces.Add(CWString());
   Spans spans;
   {
-    PageIndex pageIndex(f.PageBytes);
+    PageIndex pageIndex(f.PageBytes, lessThanCount);
     for (const CWString& selector : pieces) FindInPage(f, page, pageIndex, selector, -1, spans);
   }
   f.Results.Clear();
@@ -673,20 +731,20 @@ CWString rg_CorvaneWangYeJieXiLei::FindElement(const CWString& page, const CWStr
                                                int32_t index, bool append) {
   if (index < 0) {
     if (!append) Results.Clear();
-    TakePage(*this, page);
+    const size_t lessThanCount = TakePage(*this, page);
     Spans spans;
     {
-      PageIndex pageIndex(PageBytes);
+      PageIndex pageIndex(PageBytes, lessThanCount);
       FindInPage(*this, page, pageIndex, selector, -1, spans);
     }
     AppendRecords(Results, spans);
     return CWString::FromInt(Results.GetCount());
   }
   CByteBuffer savedPage = std::move(PageBytes);
-  TakePage(*this, page);
+  const size_t lessThanCount = TakePage(*this, page);
   CWString result;
   {
-    PageIndex pageIndex(PageBytes);
+    PageIndex pageIndex(PageBytes, lessThanCount);
     Spans unused;
     result = FindInPage(*this, page, pageIndex, selector, index, unused);
   }
@@ -695,16 +753,16 @@ CWString rg_CorvaneWangYeJieXiLei::FindElement(const CWString& page, const CWStr
 }
 
 void rg_CorvaneWangYeJieXiLei::CollectElements(const CWString& page, const CWString& selectors) {
-  TakePage(*this, page);
-  CollectRecords(*this, page, selectors);
+  const size_t lessThanCount = TakePage(*this, page);
+  CollectRecords(*this, page, lessThanCount, selectors);
 }
 
 CWString rg_CorvaneWangYeJieXiLei::DeleteElements(const CWString& page, const CWString& selectors,
                                                   const CWString& keepFilter) {
-  TakePage(*this, page);
+  const size_t lessThanCount = TakePage(*this, page);
   std::vector<std::pair<int32_t, int32_t>> cuts;  // code-unit ranges [start, end)
   for (const CWString& selector : SplitText(selectors, u"|", true, true)) {
-    CollectRecords(*this, page, selector);
+    CollectRecords(*this, page, lessThanCount, selector);
     // Longest first, and of equally long ones the later first: the order in
     // which outer elements go before the elements inside them.
     std::vector<rg_CorvaneWeiZhiLei> ordered(Results.Items().rbegin(), Results.Items().rend());

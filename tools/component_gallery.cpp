@@ -23,15 +23,9 @@ void Pump() {
   for (int i = 0; i < 5; ++i) DoEvents();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  }
-  const char* out = argc > 1 ? argv[1] : "component_gallery.png";
-  CAppInstance::Initialize(argc, argv, u"WenQuanYi Micro Hei");
-
+// Builds the window, renders it and writes the file; the windows are gone
+// when it returns.
+bool RenderGallery(const char* out) {
   CWinForm form;
   form.SetCaption(u"组件一览");
   form.SetClosesOnEscape(false);
@@ -121,7 +115,19 @@ int main(int argc, char** argv) {
   }
 
   Pump();
-  bool ok = SaveWindowImage(form, CWString::FromUtf8(out));
+  return SaveWindowImage(form, CWString::FromUtf8(out));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  }
+  const char* out = argc > 1 ? argv[1] : "component_gallery.png";
+  if (!CAppInstance::Initialize(argc, argv, u"WenQuanYi Micro Hei")) return 2;
+  bool ok = RenderGallery(out);
+  CAppInstance::Shutdown();
   std::printf("%s %s\n", ok ? "wrote" : "could not write", out);
   return ok ? 0 : 1;
 }

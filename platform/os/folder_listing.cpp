@@ -37,9 +37,8 @@ struct DirCloser {
 
 template <class F>
 void ForEachVisible(const CWString& folder, F&& f) {
-  std::string dir = folder.ToUtf8();
-  if (dir.empty()) dir = "/";
-  if (dir.back() != '/') dir += '/';
+  std::string dir = folder.IsEmpty() ? std::string(1, '/') : folder.ToUtf8();
+  if (dir.back() != '/') dir.push_back('/');
   std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
   if (!d) return;
   while (const dirent* e = readdir(d.get())) {

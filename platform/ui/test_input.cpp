@@ -20,6 +20,9 @@ namespace {
 
 int g_timestamp = 100000;
 Qt::MouseButtons g_buttons;
+// Where the last mouse input went, for a release whose target has gone.
+QPointer<QWindow> g_lastWindow;
+QPoint g_lastLocal, g_lastGlobal;
 
 Qt::KeyboardModifiers ModifiersOf(int32_t flags) {
   Qt::KeyboardModifiers m;
@@ -57,7 +60,17 @@ bool Locate(const CWinControl& c, int32_t x, int32_t y, Target& t) {
 bool SendMouse(const CWinControl& c, QEvent::Type type, Qt::MouseButton button, int32_t x,
                int32_t y, int32_t flags) {
   Target t;
-  if (!Locate(c, x, y, t)) return false;
+  if (!Locate(c, x, y, t)) {
+    // A press may destroy its target; its release still goes where the
+    // press went, so that the window system does not keep the button held.
+    if (type != QEvent::MouseButtonRelease || !g_lastWindow || !(g_buttons & button)) return false;
+    t.window = g_lastWindow;
+    t.local = g_lastLocal;
+    t.global = g_lastGlobal;
+  }
+  g_lastWindow = t.window;
+  g_lastLocal = t.local;
+  g_lastGlobal = t.global;
   if (type == QEvent::MouseButtonPress) g_buttons |= button;
   if (type == QEvent::MouseButtonRelease) g_buttons &= ~button;
   if (CFakeInputState* f = Fake()) {
@@ -146,8 +159,9 @@ bool SimulateMouseRelease(const CWinControl& target, SimulatedButton button, int
 bool SimulateClick(const CWinControl& target, SimulatedButton button, int32_t x, int32_t y,
                    int32_t flags) {
   if (!SimulateMousePress(target, button, x, y, flags)) return false;
-  // The press may have destroyed the target; the release goes to the same place.
-  return SimulateMouseRelease(target, button, x, y, flags) || true;
+  // The press may have destroyed the target; the release goes where it went.
+  SimulateMouseRelease(target, button, x, y, flags);
+  return true;
 }
 
 bool SimulateDoubleClick(const CWinControl& target, SimulatedButton button, int32_t x, int32_t y,
@@ -212,6 +226,13 @@ bool SimulateFileDrop(const CWinControl& target, const std::vector<CWString>& pa
 }
 
 bool ParkSimulatedPointer(const CWinControl& window) {
+  // Buttons still held from earlier input come up first.
+  for (SimulatedButton b : {SimulatedButton::kLeft, SimulatedButton::kRight}) {
+    if (g_buttons & QtButton(b)) {
+      g_timestamp += 10;
+      SendMouse(window, QEvent::MouseButtonRelease, QtButton(b), 0, 0, 0);
+    }
+  }
   return SimulateMouseMove(window, std::max(0, window.GetClientWidth() - 1),
                            std::max(0, window.GetClientHeight() - 1));
 }

@@ -140,7 +140,10 @@ TEST_F(CheckBoxTest, CopyingTakesTheInnerButtonAndBothNumbers) {
   EXPECT_EQ(other.button.pressedImage.Data(), box.button.pressedImage.Data());
   EXPECT_FALSE(other.Changed.IsBound());
   rg_CorvaneAnNiu plain;
-  EXPECT_FALSE(other.CopyFrom(plain));
+  // Through an opaque pointer: the optimizer would otherwise warn about the
+  // branch that the class check rules out.
+  CBaseObject* volatile source = &plain;
+  EXPECT_FALSE(other.CopyFrom(*source));
   EXPECT_EQ(other.IsChecked(), 1);
   // The original keeps working.
   SimulateClick(box.button.canvas, SimulatedButton::kLeft, 10, 10);

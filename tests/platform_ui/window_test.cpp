@@ -31,28 +31,31 @@ Recorder* R(CBaseObject* r) { return static_cast<Recorder*>(r); }
 
 template <char K>
 int32_t LogMouse(CBaseObject* r, CBaseObject*, intptr_t, int32_t x, int32_t y, int32_t f) {
-  R(r)->log.push_back(std::string(1, K) + std::to_string(x) + "," + std::to_string(y) +
-                      (f ? "/" + std::to_string(f) : ""));
+  std::string s(1, K);
+  s.append(std::to_string(x)).append(",").append(std::to_string(y));
+  if (f) s.append("/").append(std::to_string(f));
+  R(r)->log.push_back(s);
   return 0;
 }
 int32_t LogWheel(CBaseObject* r, CBaseObject*, intptr_t, int32_t n, int32_t) {
-  R(r)->log.push_back("w" + std::to_string(n));
+  R(r)->log.push_back(std::string("w").append(std::to_string(n)));
   return 0;
 }
 int32_t LogKeyDown(CBaseObject* r, CBaseObject*, intptr_t, int32_t k, int32_t) {
-  R(r)->log.push_back("kd" + std::to_string(k));
+  R(r)->log.push_back(std::string("kd").append(std::to_string(k)));
   return 0;
 }
 int32_t LogKeyUp(CBaseObject* r, CBaseObject*, intptr_t, int32_t k, int32_t) {
-  R(r)->log.push_back("ku" + std::to_string(k));
+  R(r)->log.push_back(std::string("ku").append(std::to_string(k)));
   return 0;
 }
 int32_t LogChar(CBaseObject* r, CBaseObject*, intptr_t, int32_t c) {
-  R(r)->log.push_back("ch" + std::to_string(c));
+  R(r)->log.push_back(std::string("ch").append(std::to_string(c)));
   return 0;
 }
 int32_t LogRaw(CBaseObject* r, CBaseObject*, intptr_t, uint32_t m, intptr_t w, intptr_t) {
-  R(r)->log.push_back("raw" + std::to_string(m) + ":" + std::to_string(w));
+  R(r)->log.push_back(
+      std::string("raw").append(std::to_string(m)).append(":").append(std::to_string(w)));
   return 0;
 }
 
@@ -87,8 +90,11 @@ class Probe : public CObjectOf<Probe, rg_ZuJianBuJuQi> {
     return 0;
   }
   static int32_t OnResized(CBaseObject* r, CBaseObject*, intptr_t, int32_t w, int32_t h) {
-    P(r)->log.push_back("resized " + std::to_string(w) + "x" + std::to_string(h) +
-                        (P(r)->child.IsCreated() ? " child" : " nochild"));
+    P(r)->log.push_back(std::string("resized ")
+                            .append(std::to_string(w))
+                            .append("x")
+                            .append(std::to_string(h))
+                            .append(P(r)->child.IsCreated() ? " child" : " nochild"));
     return 0;
   }
   static int32_t OnShown(CBaseObject* r, CBaseObject*, intptr_t) {
@@ -312,4 +318,32 @@ TEST_F(WindowTest, ZOrderAndGeometry) {
   EXPECT_EQ(a.GetClientWidth(), 68);
   WinPoint p = a.ClientToScreen({0, 0});
   EXPECT_EQ(a.ScreenToClient(p), (WinPoint{0, 0}));
+}
+
+namespace {
+int32_t LogFocusGot(CBaseObject* r, CBaseObject*, intptr_t) {
+  R(r)->log.push_back("got");
+  return 0;
+}
+int32_t LogFocusLost(CBaseObject* r, CBaseObject*, intptr_t) {
+  R(r)->log.push_back("lost");
+  return 0;
+}
+}  // namespace
+
+TEST_F(WindowTest, FocusMovesBetweenWindowsWithItsEvents) {
+  rg_HuaBan other;
+  ASSERT_TRUE(other.Create(&window.form, 2, 150, 20, 50, 50));
+  pad.SetFocusGotHandler(&LogFocusGot, rec.Ptr());
+  pad.SetFocusLostHandler(&LogFocusLost, rec.Ptr());
+  pad.SetFocus();
+  PumpEvents();
+  EXPECT_TRUE(pad.HasFocus());
+  other.SetFocus();
+  PumpEvents();
+  EXPECT_TRUE(other.HasFocus());
+  EXPECT_EQ(rec.log, Log({"got", "lost"}));
+  // A click gives a canvas the keyboard focus.
+  SimulateClick(pad, SimulatedButton::kLeft, 1, 1);
+  EXPECT_TRUE(pad.HasFocus());
 }
