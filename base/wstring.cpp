@@ -35,6 +35,22 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
+const char16_t* FindUnit(const char16_t* p, const char16_t* e, char16_t c) {
+  constexpr uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
+  const uint64_t pattern = kOnes * c;
+  while (e - p >= 4) {
+    uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    x ^= pattern;
+    if (((x - kOnes) & ~x & kHigh) != 0) break;  // some unit equals c
+    p += 4;
+  }
+  for (; p < e; ++p) {
+    if (*p == c) return p;
+  }
+  return nullptr;
+}
+
 CWString CWString::FromUtf8(std::string_view in) {
   std::u16string out;
   out.reserve(in.size());
@@ -132,8 +148,13 @@ int CWString::Find(const CWString& sub, int start, bool ignoreCase, bool backwar
     if (sl == 0) return start;
     if (sl > len - start) return -1;
     if (!ignoreCase) {
-      size_t p = s_.find(sub.s_, static_cast<size_t>(start));
-      return p == std::u16string::npos ? -1 : static_cast<int>(p);
+      const char16_t* d = s_.data();
+      const char16_t* last = d + (len - sl) + 1;
+      const size_t rest = static_cast<size_t>(sl - 1) * sizeof(char16_t);
+      for (const char16_t* p = d + start; (p = FindUnit(p, last, sub.s_[0])) != nullptr; ++p) {
+        if (std::memcmp(p + 1, sub.s_.data() + 1, rest) == 0) return static_cast<int>(p - d);
+      }
+      return -1;
     }
     const char16_t lo = AsciiLower(sub.s_[0]), up = AsciiUpper(sub.s_[0]);
     const char16_t* d = s_.data();
@@ -159,8 +180,8 @@ int CWString::Find(const CWString& sub, int start, bool ignoreCase, bool backwar
 int CWString::FindChar(char16_t ch, int start) const {
   if (start < 0) start = 0;
   if (start >= Length()) return -1;
-  auto p = s_.find(ch, static_cast<size_t>(start));
-  return p == std::u16string::npos ? -1 : static_cast<int>(p);
+  const char16_t* p = FindUnit(s_.data() + start, s_.data() + s_.size(), ch);
+  return p ? static_cast<int>(p - s_.data()) : -1;
 }
 
 bool CWString::StartsWith(const CWString& prefix, bool ignoreCase) const {

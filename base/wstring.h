@@ -130,6 +130,9 @@ struct std::hash<CWString> {
   size_t operator()(const CWString& s) const noexcept { return std::hash<std::u16string>()(s.Str()); }
 };
 
+// The first code unit c in [p, e), or nullptr; reads four units at a time.
+const char16_t* FindUnit(const char16_t* p, const char16_t* e, char16_t c);
+
 inline bool IsAsciiBlank(char16_t c) { return c <= 0x20; }
 inline char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; }
 inline char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? c - 32 : c; }

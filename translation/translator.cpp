@@ -41,7 +41,7 @@ std::u16string_view TrimmedView(std::u16string_view s) {
 // changed something.
 std::u16string_view CleanText(std::u16string_view raw, CWString& scratch) {
   // Only a "&" can begin a reference; without one, trimming is all.
-  if (raw.find(u'&') == std::u16string_view::npos) return TrimmedView(raw);
+  if (!FindUnit(raw.data(), raw.data() + raw.size(), u'&')) return TrimmedView(raw);
   scratch = DecodeCharEscapes(CWString(raw), 1);
   for (char16_t& c : scratch.Str()) {
     if (c == u'\r' || c == u'\n') c = u' ';
@@ -305,9 +305,8 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
   // the document text itself is not touched until the end.
   // Every '="' of the document, found once for both names.
   std::vector<int> equalsQuote;
-  for (size_t at = work.Str().find(u"=\""); at != std::u16string::npos;
-       at = work.Str().find(u"=\"", at + 1))
-    equalsQuote.push_back(static_cast<int>(at));
+  for (int at = work.Find(u"=\""); at >= 0; at = work.Find(u"=\"", at + 1))
+    equalsQuote.push_back(at);
   for (const char16_t* name : {u"alt=\"", u"title=\""}) {
     const CWString pattern(name);
     const int nameLength = pattern.Length() - 2;
