@@ -183,16 +183,22 @@ CWString BlankHtmlMarkup(const CWString& text, const CWString& includeTags,
   std::vector<char> clean;
   {
     int lastLt = -1, prevGt = -1;
-    for (int i = 0; i < n; ++i) {
-      char16_t c = t[static_cast<size_t>(i)];
-      if (c == u'<') {
-        lts.push_back(i);
-        lastLt = i;
-      } else if (c == u'>') {
+    const char16_t* d = t.data();
+    const char16_t* e = d + n;
+    const char16_t* lt = FindUnit(d, e, u'<');
+    const char16_t* gt = FindUnit(d, e, u'>');
+    while (lt || gt) {
+      if (lt && (!gt || lt < gt)) {
+        lastLt = static_cast<int>(lt - d);
+        lts.push_back(lastLt);
+        lt = FindUnit(lt + 1, e, u'<');
+      } else {
+        const int i = static_cast<int>(gt - d);
         gts.push_back(i);
         lastLtBeforeGt.push_back(lastLt);
         clean.push_back(prevGt >= 0 && lastLt < prevGt);
         prevGt = i;
+        gt = FindUnit(gt + 1, e, u'>');
       }
     }
   }
