@@ -10,7 +10,7 @@
 // Class name of an array of objects: "CObjectArray<" element class ">", so that
 // arrays of different element classes never count as the same class.
 template <class T>
-  requires std::is_base_of_v<CBaseObject, T>
+requires std::is_base_of_v<CBaseObject, T>
 struct ArrayClassName<T> {
  private:
   static constexpr std::string_view kPrefix = "CObjectArray<";

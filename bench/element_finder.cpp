@@ -1,13 +1,11 @@
 // Collects the elements of generated article pages of 1 MB and 10 MB with the
 // HTML element finder. The search must stay linear in the page's size: the
 // 10 MB page may take at most 12 times as long as the 1 MB page. Besides the
-// benchmarks, the run measures that ratio in rounds that time ten collects of
-// the 1 MB page and one of the 10 MB page back to back, so that both sizes
-// meet the same load from other processes; it prints the median ratio of the
-// rounds and exits non-zero when it exceeds the limit. The finders live
-// across calls, as a caller that keeps its finder has it: a fresh finder per
-// call mostly measures how the C library hands tens of megabytes back to the
-// system and faults them in again, which it does for the large page only.
+// benchmarks, the run measures that ratio in rounds that time collects of ten
+// 1 MB pages and of one 10 MB page back to back, so that both sizes meet the
+// same load from other processes (see PairedRatio); it prints the median ratio
+// of the rounds and exits non-zero when it exceeds the limit. Every collect
+// uses a fresh finder, as the redirect discovery does.
 
 #include <benchmark/benchmark.h>
 
@@ -47,8 +45,8 @@ std::string MakePage(size_t size) {
         ".html' title='Link " + n + "'>Read more</a> and <b>bold</b> or <i>italic</i> text." +
         "<br>敏捷的棕色狐狸跳过了懒狗。<img src='pic" + n + ".png' alt='picture'></p>\n" +
         "<ul><li>first item<li>second item</li><li>third <span class='note'>note</span></li></ul>"
-        "<!-- section " + n + " -->\n<table><tr><td>1</td><td>" + n +
-        "</td></tr></table></div></div>\n";
+        "<!-- section " +
+        n + " -->\n<table><tr><td>1</td><td>" + n + "</td></tr></table></div></div>\n";
     if (s.size() + block.size() + tail.size() > size) {
       s.append(size - s.size() - tail.size(), ' ');
       break;
@@ -57,12 +55,6 @@ std::string MakePage(size_t size) {
   }
   s += tail;
   return s;
-}
-
-// One finder per benchmark and size, kept across runs.
-rg_CorvaneWangYeJieXiLei& FinderFor(const std::string& benchmark, int megabytes) {
-  static std::map<std::pair<std::string, int>, rg_CorvaneWangYeJieXiLei> finders;
-  return finders[{benchmark, megabytes}];
 }
 
 const CWString& Page(int megabytes) {
@@ -78,8 +70,8 @@ void BM_CollectElements(benchmark::State& state) {
   const int megabytes = static_cast<int>(state.range(0));
   const CWString& page = Page(megabytes);
   int32_t found = 0;
-  rg_CorvaneWangYeJieXiLei& finder = FinderFor("all", megabytes);
   for (auto _ : state) {
+    rg_CorvaneWangYeJieXiLei finder;
     finder.CollectElements(page, u"");
     found = finder.Results.GetCount();
     benchmark::DoNotOptimize(found);
@@ -95,8 +87,8 @@ BENCHMARK(BM_CollectElements)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 void BM_CollectBySelectors(benchmark::State& state) {
   const int megabytes = static_cast<int>(state.range(0));
   const CWString& page = Page(megabytes);
-  rg_CorvaneWangYeJieXiLei& finder = FinderFor("selectors", megabytes);
   for (auto _ : state) {
+    rg_CorvaneWangYeJieXiLei finder;
     finder.CollectElements(page, u"div,class=section|a,href|li");
     benchmark::DoNotOptimize(finder.Results.GetCount());
   }
@@ -105,42 +97,72 @@ void BM_CollectBySelectors(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectBySelectors)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-// The median over rounds of (time of one large collect) / (time of one small
-// collect), the small one averaged over ten calls in the same round.
-double PairedRatio(const CWString& selectors) {
+// The median over rounds of (time of one collect of the large page) / (time
+// of one collect of a small page). Both sides of a round touch the same
+// amount of memory: ten distinct copies of the small page against the large
+// page, so that the ratio measures how the finder grows with the page, not
+// how much of it the processor cache holds.
+struct Paired {
+  double ratio, smallMs, largeMs;  // medians
+};
+
+Paired PairedRatio(const CWString& selectors) {
   using Clock = std::chrono::steady_clock;
-  const CWString& small = Page(1);
+  constexpr int kSmallPages = 10;
+  const std::vector<CWString> small(kSmallPages, Page(1));  // distinct copies
   const CWString& large = Page(10);
-  rg_CorvaneWangYeJieXiLei smallFinder, largeFinder;
-  smallFinder.CollectElements(small, selectors);
-  largeFinder.CollectElements(large, selectors);
-  std::vector<double> ratios;
+  auto collect = [&selectors](const CWString& page) {
+    rg_CorvaneWangYeJieXiLei finder;
+    finder.CollectElements(page, selectors);
+    benchmark::DoNotOptimize(finder.Results.GetCount());
+  };
+  collect(large);  // warm-up
+  std::vector<double> ratios, smallTimes, largeTimes;
   for (int round = 0; round < kRounds; ++round) {
     const auto t0 = Clock::now();
-    for (int i = 0; i < 10; ++i) smallFinder.CollectElements(small, selectors);
+    for (const CWString& page : small) collect(page);
     const auto t1 = Clock::now();
-    largeFinder.CollectElements(large, selectors);
+    collect(large);
     const auto t2 = Clock::now();
-    const double smallTime = std::chrono::duration<double>(t1 - t0).count() / 10;
-    ratios.push_back(std::chrono::duration<double>(t2 - t1).count() / smallTime);
+    const double smallTime = std::chrono::duration<double>(t1 - t0).count() / kSmallPages;
+    const double largeTime = std::chrono::duration<double>(t2 - t1).count();
+    ratios.push_back(largeTime / smallTime);
+    smallTimes.push_back(smallTime * 1000);
+    largeTimes.push_back(largeTime * 1000);
   }
-  std::sort(ratios.begin(), ratios.end());
-  return ratios[ratios.size() / 2];
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  return {median(ratios), median(smallTimes), median(largeTimes)};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --skip_ratio runs the benchmarks alone (for profiling one of them).
+  bool ratio = true;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--skip_ratio") {
+      ratio = false;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (!ratio) return 0;
   int status = 0;
   for (const char16_t* selectors : {u"", u"div,class=section|a,href|li"}) {
-    const double ratio = PairedRatio(selectors);
-    std::printf("collect «%s»: 10 MB / 1 MB = %.2f (median of %d rounds, limit %.1f)\n",
-                CWString(selectors).ToUtf8().c_str(), ratio, kRounds, kMaxRatio);
-    if (ratio > kMaxRatio) status = 2;
+    const Paired p = PairedRatio(selectors);
+    std::printf(
+        "collect «%s»: 10 MB / 1 MB = %.2f (median of %d rounds: %.1f ms / %.2f ms; limit %.1f)\n",
+        CWString(selectors).ToUtf8().c_str(), p.ratio, kRounds, p.largeMs, p.smallMs, kMaxRatio);
+    if (p.ratio > kMaxRatio) status = 2;
   }
   return status;
 }

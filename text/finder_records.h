@@ -17,12 +17,11 @@ class rg_CorvaneWeiZhiLei : public CObjectOf<rg_CorvaneWeiZhiLei> {
       "rg_CorvaneMingLingJi_ChangYongLei::rg_CorvaneWeiZhiLei";
   static constexpr auto Fields() {
     using T = rg_CorvaneWeiZhiLei;
-    return std::make_tuple(fields::Deep(&T::Field1), fields::Deep(&T::Field2),
-                           fields::Deep(&T::Field3), fields::Deep(&T::Field4),
-                           fields::Deep(&T::Field5), fields::Deep(&T::Field6),
-                           fields::Deep(&T::Field7), fields::Deep(&T::Field8),
-                           fields::Deep(&T::Field9), fields::Deep(&T::StartOffset),
-                           fields::Deep(&T::EndOffset));
+    return std::make_tuple(
+        fields::Deep(&T::Field1), fields::Deep(&T::Field2), fields::Deep(&T::Field3),
+        fields::Deep(&T::Field4), fields::Deep(&T::Field5), fields::Deep(&T::Field6),
+        fields::Deep(&T::Field7), fields::Deep(&T::Field8), fields::Deep(&T::Field9),
+        fields::Deep(&T::StartOffset), fields::Deep(&T::EndOffset));
   }
 
   int32_t Field1 = 1;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,9 @@ using Attributes = CObjectArray<rg_CorvaneJianZhiLei>;
 
 bool IsTagNameChar(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); }
 bool EndsTagName(char16_t c) { return c == u' ' || c == u'\r' || c == u'\n' || c == u'>'; }
+bool IsPlainName(const std::u16string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), IsTagNameChar);
+}
 
 // Read-only view of a UTF-16LE byte buffer by code unit; with `Fold`, A-Z
 // read as a-z, which is how the searches see the page.
@@ -39,12 +44,14 @@ class UnitView {
       return c;
     }
   }
-  // The first "<" at or after `from`, or -1 (a byte search, then alignment).
-  int32_t NextLessThan(int32_t from) const {
+  // The code unit at i, or 0 beyond the page.
+  char16_t At(int32_t i) const { return i < n_ ? (*this)[i] : char16_t{0}; }
+  // The first `ch` (an ASCII character) at or after `from`, or -1.
+  int32_t Next(char ch, int32_t from) const {
     size_t at = static_cast<size_t>(from) * 2;
     const size_t size = static_cast<size_t>(n_) * 2;
     while (at < size) {
-      const void* hit = std::memchr(p_ + at, '<', size - at);
+      const void* hit = std::memchr(p_ + at, ch, size - at);
       if (!hit) return -1;
       const size_t off = static_cast<size_t>(static_cast<const uint8_t*>(hit) - p_);
       if (off % 2 == 0 && p_[off + 1] == 0) return static_cast<int32_t>(off / 2);
@@ -52,18 +59,13 @@ class UnitView {
     }
     return -1;
   }
-  // The first ">" at or after `from`, or -1.
-  int32_t NextGreaterThan(int32_t from) const {
-    size_t at = static_cast<size_t>(from) * 2;
-    const size_t size = static_cast<size_t>(n_) * 2;
-    while (at < size) {
-      const void* hit = std::memchr(p_ + at, '>', size - at);
-      if (!hit) return -1;
-      const size_t off = static_cast<size_t>(static_cast<const uint8_t*>(hit) - p_);
-      if (off % 2 == 0 && p_[off + 1] == 0) return static_cast<int32_t>(off / 2);
-      at = off + 1;
+  // Whether `text` stands at `at`.
+  bool Matches(int32_t at, std::u16string_view text) const {
+    if (at + static_cast<int64_t>(text.size()) > n_) return false;
+    for (size_t k = 0; k < text.size(); ++k) {
+      if ((*this)[at + static_cast<int32_t>(k)] != text[k]) return false;
     }
-    return -1;
+    return true;
   }
   // First match of `pattern` at or after `from`, or -1.
   template <class Pattern>
@@ -107,361 +109,18 @@ std::u16string TagNameAt(const FoldedUnits& page, int32_t p, int32_t tagEnd) {
   return name;
 }
 
-// Where the tags of each name open and close in the page (ASCII case folded),
-// and for each element the closing tag that balances it. The counting search
-// takes the first "</name>" after the element's "<" before which as many
-// "<name" openings as closings follow the "<". For an element that is itself
-// one of the openings counted, that is the closing tag that pops it from a
-// stack of the name's openings, which one pass over the page gives for every
-// name made of tag-name characters alone. For other names (and for an
-// element whose own "<" is not among the openings of its name) a table per
-// name answers the same question: with G(x) = openings before x minus
-// closings before x, the first closing j after p whose G(j) equals the
-// openings minus closings up to p. Either way a find takes time linear in
-// the page.
-class PageIndex {
- public:
-  // The balancing closing tag of an element opening at p (-1 for none), and
-  // the counts the counting search ends with: up to that closing tag, or up
-  // to the last closing tag when none balances.
-  struct Balance {
-    int32_t closing = -1;
-    int32_t opening = 0;
-    int32_t closed = 0;
-  };
-
-  struct NameTable {
-    struct DepthList {
-      std::vector<int32_t> closeIndexes;  // into `closes`, ascending
-      size_t cursor = 0;
-    };
-    std::vector<int32_t> opens;
-    std::vector<int32_t> closes;
-    std::unordered_map<int32_t, DepthList> closesByDepth;
-    int32_t opensBeforeLastClose = 0;
-    // Queries come in page order within a find, so the cursors only move on.
-    size_t openCursor = 0;
-    size_t closeCursor = 0;
-    int32_t lastQuery = -1;
-
-    Balance Query(int32_t p) {
-      if (p < lastQuery) {
-        openCursor = closeCursor = 0;
-        for (auto& [depth, list] : closesByDepth) list.cursor = 0;
-      }
-      lastQuery = p;
-      while (openCursor < opens.size() && opens[openCursor] <= p) ++openCursor;
-      while (closeCursor < closes.size() && closes[closeCursor] <= p) ++closeCursor;
-      const auto opened = static_cast<int32_t>(openCursor);
-      const auto closed = static_cast<int32_t>(closeCursor);
-      Balance b;
-      if (auto d = closesByDepth.find(opened - closed); d != closesByDepth.end()) {
-        DepthList& list = d->second;
-        while (list.cursor < list.closeIndexes.size() &&
-               closes[static_cast<size_t>(list.closeIndexes[list.cursor])] <= p) {
-          ++list.cursor;
-        }
-        if (list.cursor < list.closeIndexes.size()) {
-          const int32_t index = list.closeIndexes[list.cursor];
-          b.closing = closes[static_cast<size_t>(index)];
-          b.closed = index - closed;
-          b.opening = b.closed;  // balanced
-          return b;
-        }
-      }
-      if (closeCursor < closes.size()) {
-        b.closed = static_cast<int32_t>(closes.size()) - 1 - closed;
-        b.opening = opensBeforeLastClose - opened;
-      }
-      return b;
-    }
-  };
-
-  // `lessThanCount`: how many "<" the page holds, to size the index once.
-  PageIndex(const CByteBuffer& pageBytes, size_t lessThanCount) : page_(pageBytes) {
-    Scan(lessThanCount);
-  }
-
-  const FoldedUnits& Page() const { return page_; }
-  // The "<" of the page, in order.
-  size_t LessThanCount() const { return lessThan_.size(); }
-  int32_t PositionOf(size_t i) const { return lessThan_[i].position; }
-  // The length of the run of tag-name characters after the i-th "<", when
-  // it is the tag's name (NameIsRun).
-  int32_t RunLength(size_t i) const { return static_cast<int32_t>(lessThan_[i].info); }
-  // For the i-th "<" followed by a non-empty run: the "</run>" that balances
-  // it, or -1.
-  int32_t RunClosing(size_t i) const { return lessThan_[i].runClosing; }
-  // The first ">" after the i-th "<", or -1.
-  int32_t TagEndOf(size_t i) const { return lessThan_[i].tagEnd; }
-  // Whether the i-th "<" is followed by "/"; whether its tag text ends in
-  // "/>"; whether its tag name (TagNameOf) is exactly the run after it.
-  bool StartsWithSlash(size_t i) const { return (lessThan_[i].flags & kSlashAfter) != 0; }
-  bool EndsWithSlash(size_t i) const { return (lessThan_[i].flags & kSelfClosing) != 0; }
-  bool NameIsRun(size_t i) const { return (lessThan_[i].flags & kNameIsRun) != 0; }
-  // For a "<" whose tag name is not the run after it (and that opens a
-  // complete tag not ending in "/>"): the table of that name and its length.
-  bool HasOtherName(size_t i) const { return (lessThan_[i].flags & kOtherName) != 0; }
-  NameTable& OtherNameTable(size_t i) {
-    const auto id = lessThan_[i].info;
-    if (!otherNameTables_[static_cast<size_t>(id)]) {
-      otherNameTables_[static_cast<size_t>(id)] = &Table(otherNames_[static_cast<size_t>(id)]);
-    }
-    return *otherNameTables_[static_cast<size_t>(id)];
-  }
-  int32_t OtherNameLength(size_t i) const {
-    return static_cast<int32_t>(otherNames_[lessThan_[i].info].size());
-  }
-  // The indexes of the "<" followed by exactly this run; null when none is.
-  const std::vector<int32_t>* RunOpenings(const std::u16string& run) const {
-    const Group* g = FindGroup(run);
-    return g ? &g->opens : nullptr;
-  }
-  // For an element at p that is one of the openings of the plain name `run`:
-  // its Balance, from the scan's lists; nothing when p is not such an opening.
-  std::optional<Balance> RunBalance(const std::u16string& run, int32_t p) const {
-    const Group* g = FindGroup(run);
-    if (!g) return std::nullopt;
-    // How many of the listed "<" lie before x (or up to x).
-    auto countTo = [this](const std::vector<int32_t>& list, int32_t x, bool inclusive) {
-      auto it = std::partition_point(list.begin(), list.end(), [&](int32_t i) {
-        const int32_t q = PositionOf(static_cast<size_t>(i));
-        return inclusive ? q <= x : q < x;
-      });
-      return static_cast<int32_t>(it - list.begin());
-    };
-    const int32_t openedTo = countTo(g->opens, p, true);
-    if (openedTo == 0) return std::nullopt;
-    const auto self = static_cast<size_t>(g->opens[static_cast<size_t>(openedTo) - 1]);
-    if (PositionOf(self) != p) return std::nullopt;
-    const int32_t closedTo = countTo(g->closesToGt, p, true);
-    Balance b;
-    b.closing = RunClosing(self);
-    int32_t countedTo = b.closing;
-    if (countedTo < 0 && closedTo < static_cast<int32_t>(g->closesToGt.size())) {
-      countedTo = PositionOf(static_cast<size_t>(g->closesToGt.back()));
-    }
-    if (countedTo >= 0) {
-      b.opening = countTo(g->opens, countedTo, false) - openedTo;
-      b.closed = countTo(g->closesToGt, countedTo, false) - closedTo;
-    }
-    return b;
-  }
-
-  // Whether a name is a non-empty run of tag-name characters.
-  static bool IsPlainName(const std::u16string& name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), IsTagNameChar);
-  }
-
-  // The table of any tag name, built on first use.
-  NameTable& Table(const std::u16string& name) {
-    auto [it, added] = tables_.try_emplace(name);
-    if (added) Build(name, it->second);
-    return it->second;
-  }
-
- private:
-  enum : uint8_t { kSlashAfter = 1, kSelfClosing = 2, kNameIsRun = 4, kOtherName = 8 };
-  static constexpr uint32_t kMaxInfo = (1u << 24) - 1;
-  struct LessThan {
-    int32_t position;
-    int32_t tagEnd;      // see TagEndOf
-    int32_t runClosing;  // see RunClosing
-    uint32_t info : 24;  // the run's length (kNameIsRun) or the name's id (kOtherName)
-    uint32_t flags : 8;
-  };
-  // The "<" followed by one run of tag-name characters, as openings ("<" run)
-  // and as closings ("</" run), by their index in lessThan_.
-  struct Group {
-    std::u16string key;
-    std::vector<int32_t> opens;
-    std::vector<int32_t> opensOther;   // the run followed by none of "/", blank, ">", CR, LF
-    std::vector<int32_t> closesToGt;   // "</" run ">"
-    std::vector<int32_t> closesOther;  // "</" run, then anything but ">"
-    std::vector<int32_t> stack;        // openings not yet closed, during the scan
-  };
-  struct Slot {
-    uint64_t hash = 0;
-    int32_t group = -1;
-  };
-
-  static uint64_t HashStep(uint64_t h, char16_t c) { return (h ^ c) * 1099511628211ull; }
-  static constexpr uint64_t kHashSeed = 1469598103934665603ull;
-
-  void Build(const std::u16string& name, NameTable& t) {
-    size_t k = 0;
-    while (k < name.size() && IsTagNameChar(name[k])) ++k;
-    const std::u16string prefix = name.substr(0, k);
-    const int32_t len = static_cast<int32_t>(name.size());
-    const int32_t n = page_.Size();
-    auto positions = [this](const std::vector<int32_t>& indexes, std::vector<int32_t>& out) {
-      out.reserve(indexes.size());
-      for (int32_t i : indexes) out.push_back(PositionOf(static_cast<size_t>(i)));
-    };
-    // A name starting with the tag-name characters P is always followed by
-    // exactly the run P, so the group of P holds every candidate; what follows
-    // the run, noted by the scan, leaves most of them without a second look.
-    const Group* g = FindGroup(prefix);
-    if (name.empty()) {
-      t.opens.reserve(lessThan_.size());
-      for (const LessThan& lt : lessThan_) t.opens.push_back(lt.position);
-      if (g) positions(g->closesToGt, t.closes);
-    } else if (g && prefix.size() == name.size()) {
-      positions(g->opens, t.opens);
-      positions(g->closesToGt, t.closes);
-    } else if (g) {
-      const char16_t next = name[prefix.size()];
-      const bool common = next == u'/' || next == u' ' || next == u'>' || next == u'\r' ||
-                          next == u'\n';
-      for (int32_t i : common ? g->opens : g->opensOther) {
-        const int32_t q = PositionOf(static_cast<size_t>(i));
-        if (Matches(q + 1, name) && (q + 1 + len == n || !IsTagNameChar(page_[q + 1 + len]))) {
-          t.opens.push_back(q);
-        }
-      }
-      for (int32_t i : next == u'>' ? g->closesToGt : g->closesOther) {
-        const int32_t q = PositionOf(static_cast<size_t>(i));
-        if (q + 2 + len < n && page_[q + 2 + len] == u'>' && Matches(q + 2, name)) {
-          t.closes.push_back(q);
-        }
-      }
-    }
-    size_t opensBefore = 0;
-    for (size_t c = 0; c < t.closes.size(); ++c) {
-      const int32_t j = t.closes[c];
-      while (opensBefore < t.opens.size() && t.opens[opensBefore] < j) ++opensBefore;
-      const int32_t depth = static_cast<int32_t>(opensBefore) - static_cast<int32_t>(c);
-      t.closesByDepth[depth].closeIndexes.push_back(static_cast<int32_t>(c));
-    }
-    t.opensBeforeLastClose = static_cast<int32_t>(opensBefore);
-  }
-
-  bool Matches(int32_t at, const std::u16string& text) const {
-    if (at + static_cast<int32_t>(text.size()) > page_.Size()) return false;
-    for (size_t k = 0; k < text.size(); ++k) {
-      if (page_[at + static_cast<int32_t>(k)] != text[k]) return false;
-    }
-    return true;
-  }
-
-  const Group* FindGroup(const std::u16string& key) const {
-    uint64_t h = kHashSeed;
-    for (char16_t c : key) h = HashStep(h, c);
-    for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-      const Slot& s = slots_[i];
-      if (s.group < 0) return nullptr;
-      if (s.hash == h && groups_[static_cast<size_t>(s.group)].key == key) {
-        return &groups_[static_cast<size_t>(s.group)];
-      }
-    }
-  }
-
-  // The group of the run of tag-name characters at `at`; `end` is set to
-  // the index after the run.
-  int32_t GroupAt(int32_t at, int32_t& end) {
-    uint64_t h = kHashSeed;
-    end = at;
-    while (end < page_.Size() && IsTagNameChar(page_[end])) h = HashStep(h, page_[end++]);
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-      Slot& s = slots_[i];
-      if (s.group < 0) {
-        Group g;
-        for (int32_t k = at; k < end; ++k) g.key += page_[k];
-        s = Slot{h, static_cast<int32_t>(groups_.size())};
-        groups_.push_back(std::move(g));
-        if (groups_.size() * 2 > slots_.size()) Rehash();
-        return static_cast<int32_t>(groups_.size()) - 1;
-      }
-      const Group& g = groups_[static_cast<size_t>(s.group)];
-      if (s.hash == h && static_cast<int32_t>(g.key.size()) == end - at && Matches(at, g.key)) {
-        return s.group;
-      }
-    }
-  }
-
-  void Rehash() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.size() * 2, Slot{});
-    for (const Slot& s : old) {
-      if (s.group < 0) continue;
-      size_t i = s.hash & (slots_.size() - 1);
-      while (slots_[i].group >= 0) i = (i + 1) & (slots_.size() - 1);
-      slots_[i] = s;
-    }
-  }
-
-  void Scan(size_t lessThanCount) {
-    slots_.assign(64, Slot{});
-    const int32_t n = page_.Size();
-    lessThan_.reserve(lessThanCount);
-    int32_t gt = -1;  // the first ">" after the current "<"
-    for (int32_t q = page_.NextLessThan(0); q >= 0; q = page_.NextLessThan(q + 1)) {
-      const auto index = static_cast<int32_t>(lessThan_.size());
-      int32_t end = 0;
-      const int32_t g = GroupAt(q + 1, end);
-      if (gt != -2 && gt <= q) {
-        gt = page_.NextGreaterThan(q + 1);
-        if (gt < 0) gt = -2;  // none left in the page
-      }
-      uint32_t flags = 0;
-      uint32_t info = 0;
-      if (q + 1 < n && page_[q + 1] == u'/') flags |= kSlashAfter;
-      if (gt >= 0) {
-        if (page_[gt - 1] == u'/') flags |= kSelfClosing;
-        int32_t k = end;
-        while (k < gt && page_[k] == u'/') ++k;
-        const auto runLength = static_cast<uint32_t>(end - q - 1);
-        if (runLength > 0 && runLength <= kMaxInfo && EndsTagName(page_[k])) {
-          flags |= kNameIsRun;
-          info = runLength;
-        }
-      }
-      if (gt >= 0 && !(flags & (kNameIsRun | kSlashAfter | kSelfClosing)) &&
-          otherNames_.size() < kMaxInfo) {
-        // Named while the page is at hand: later reads would miss the cache.
-        auto [it, added] = otherNameIds_.try_emplace(TagNameAt(page_, q, gt),
-                                                     static_cast<uint32_t>(otherNames_.size()));
-        if (added) {
-          otherNames_.push_back(it->first);
-          otherNameTables_.push_back(nullptr);
-        }
-        flags |= kOtherName;
-        info = it->second;
-      }
-      lessThan_.push_back(LessThan{q, gt >= 0 ? gt : -1, -1, info, flags});
-      Group& open = groups_[static_cast<size_t>(g)];
-      open.opens.push_back(index);
-      if (end > q + 1) open.stack.push_back(index);
-      const char16_t next = end < n ? page_[end] : u'>';
-      if (next == u'/' && end == q + 1) {
-        int32_t closeEnd = 0;
-        Group& close = groups_[static_cast<size_t>(GroupAt(q + 2, closeEnd))];
-        if (closeEnd < n && page_[closeEnd] == u'>') {
-          close.closesToGt.push_back(index);
-          if (closeEnd > q + 2 && !close.stack.empty()) {
-            lessThan_[static_cast<size_t>(close.stack.back())].runClosing = q;
-            close.stack.pop_back();
-          }
-        } else {
-          close.closesOther.push_back(index);
-        }
-      } else if (next != u'/' && next != u' ' && next != u'>' && next != u'\r' && next != u'\n') {
-        open.opensOther.push_back(index);
-      }
-    }
-    for (Group& g : groups_) std::vector<int32_t>().swap(g.stack);
-  }
-
-  FoldedUnits page_;
-  std::vector<LessThan> lessThan_;
-  std::vector<Group> groups_;
-  std::vector<Slot> slots_;
-  std::unordered_map<std::u16string, NameTable> tables_;
-  std::unordered_map<std::u16string, uint32_t> otherNameIds_;
-  std::vector<std::u16string> otherNames_;
-  std::vector<NameTable*> otherNameTables_;
-};
+// Whether the "<" at q opens the name: "<" name, then a code unit that is not
+// 0-9 or a-z (or the end of the page); for the empty name every "<" does.
+bool OpensName(const FoldedUnits& page, int32_t q, std::u16string_view name) {
+  if (name.empty()) return true;
+  const auto end = q + 1 + static_cast<int32_t>(name.size());
+  return page.Matches(q + 1, name) && (end >= page.Size() || !IsTagNameChar(page[end]));
+}
+// Whether the "<" at q starts "</" name ">".
+bool ClosesName(const FoldedUnits& page, int32_t q, std::u16string_view name) {
+  const auto end = q + 2 + static_cast<int32_t>(name.size());
+  return page.At(q + 1) == u'/' && page.Matches(q + 2, name) && page.At(end) == u'>';
+}
 
 struct Selector {
   CWString tag;
@@ -503,8 +162,9 @@ bool TagMatches(const CWString& tagText, const Attributes& wanted) {
 }
 
 // Puts the page into the finder (PageBytes; the searches read it with ASCII
-// case folded, so no lower-cased copy is made) and returns how many "<" it
-// holds, counted block by block while each block is still in the cache.
+// case folded, so no lower-cased copy is made) and returns how many "<" not
+// followed by "/" it holds (at most that many elements), counted block by
+// block while each block is still in the cache.
 size_t TakePage(rg_CorvaneWangYeJieXiLei& f, const CWString& page) {
   f.LowerPageBytes = CByteBuffer();
   const size_t size = static_cast<size_t>(page.Length()) * 2;
@@ -512,7 +172,7 @@ size_t TakePage(rg_CorvaneWangYeJieXiLei& f, const CWString& page) {
   if constexpr (std::endian::native != std::endian::little) {
     f.PageBytes = Utf16Bytes(page);
     size_t count = 0;
-    for (char16_t c : page.View()) count += c == u'<';
+    for (int i = 0; i < page.Length(); ++i) count += page[i] == u'<' && page.At(i + 1) != u'/';
     return count;
   }
   // Into the buffer the finder already has, when it is large enough.
@@ -524,156 +184,349 @@ size_t TakePage(rg_CorvaneWangYeJieXiLei& f, const CWString& page) {
   for (size_t at = 0; at < size; at += kBlock) {
     const size_t n = std::min(kBlock, size - at);
     std::memcpy(bytes.data() + at, from + at, n);
-    for (const uint8_t* p = bytes.data() + at; (p = static_cast<const uint8_t*>(
-                                                    std::memchr(p, '<', bytes.data() + at + n - p)));
+    const uint8_t* end = bytes.data() + at + n;
+    for (const uint8_t* p = bytes.data() + at;
+         (p = static_cast<const uint8_t*>(std::memchr(p, '<', static_cast<size_t>(end - p))));
          ++p) {
-      if ((p - bytes.data()) % 2 == 0 && p + 1 < bytes.data() + size && p[1] == 0) ++count;
+      // The unit after a "<" may lie in the next block: read it from the source.
+      const auto off = static_cast<size_t>(p - bytes.data());
+      if (off % 2 == 0 && p[1] == 0 &&
+          !(off + 3 < size && from[off + 2] == '/' && from[off + 3] == 0)) {
+        ++count;
+      }
     }
   }
   return count;
 }
 
-using Spans = std::vector<std::pair<int32_t, int32_t>>;  // elements [start, end), code units
+// Openings minus closings of one name met so far, and the elements of that
+// name waiting for their closing tag. The counting search gives an element at
+// p the first "</name>" j after p before which as many openings as closings
+// follow p: the first closing at which this count (before j) is again what it
+// was just after p. Waiting depths never exceed the count and grow from the
+// bottom of the stack to the top, so a closing tag settles the elements at
+// the top whose depth it meets.
+struct Tracker {
+  int32_t depth = 0;
+  std::vector<std::pair<int32_t, int32_t>> waiting;  // (depth, element)
+};
 
-// One find of a selector in the page the finder holds, indexed by `pageIndex`:
-// with index >= 0 the text of the index-th matching element, else "" with
-// the elements appended to `spans`.
-CWString FindInPage(rg_CorvaneWangYeJieXiLei& f, const CWString& page, PageIndex& pageIndex,
-                    const CWString& selector, int32_t index, Spans& spans) {
-  const bool collect = index < 0;
-  const Selector sel = ParseSelector(selector);
-  const std::u16string& tag = sel.tag.Str();
-  const bool anyTag = tag.empty();
-  if (!anyTag) {
-    f.ClosePattern = Utf16Bytes(u"</" + sel.tag + u">");
-    f.ClosePatternLength = static_cast<int32_t>(f.ClosePattern.Size());
-    f.NestedOpenPattern = Utf16Bytes(u"<" + sel.tag);
-    f.NestedOpenPatternLength = static_cast<int32_t>(f.NestedOpenPattern.Size());
+// One pass over the page for one selector, in page order: every "<" updates
+// the counts of the names it opens or closes, candidates become elements that
+// wait for their closing tag, and closing tags settle them. Names made of
+// tag-name characters (nearly all) are counted as the pass goes; other names
+// ("<!--x-->") are settled after it, and only when the page holds a closing
+// tag of theirs at all. The whole find is thus linear in the page.
+class PageStream {
+ public:
+  PageStream(rg_CorvaneWangYeJieXiLei& f, const CWString& page, const CWString& selector,
+             int32_t index)
+      : f_(f),
+        page_(page),
+        lower_(f.PageBytes),
+        sel_(ParseSelector(selector)),
+        tag_(sel_.tag.Str()),
+        anyTag_(tag_.empty()),
+        index_(index),
+        collect_(index < 0) {}
+
+  // Collecting: appends the elements to Results. Indexed: the text of the
+  // index-th element, or "".
+  // `openings`: how many "<" not followed by "/" the page holds.
+  CWString Run(size_t openings) {
+    SetSelectorPatterns();
+    // At most one element per opening: sized once, the large records are
+    // allocated once (later selectors of a collect append to the same room).
+    if (collect_ && f_.Results.IsEmpty()) f_.Results.Reserve(static_cast<int32_t>(openings));
+    Pass();
+    SettleOtherNames();
+    FinishState();
+    if (collect_ || foundStart_ < 0) return CWString();
+    f_.LastElementText = page_.Mid(foundStart_, foundEnd_ - foundStart_);
+    return f_.LastElementText;
   }
-  f.OpenPattern = Utf16Bytes(u"<" + sel.tag);
-  f.OpenPatternLength = static_cast<int32_t>(f.OpenPattern.Size());
-  f.TagEndPattern = Utf16Bytes(u">");
-  const FoldedUnits& lower = pageIndex.Page();
 
-  // Candidates: every "<" for any tag; else the openings of the tag, by their
-  // index among the "<" when the tag is a plain name, by position otherwise.
-  const bool plainTag = PageIndex::IsPlainName(tag);
-  const std::vector<int32_t>* listed = nullptr;
-  if (plainTag) {
-    listed = pageIndex.RunOpenings(tag);
-  } else if (!anyTag) {
-    listed = &pageIndex.Table(tag).opens;
+ private:
+  struct Group {
+    std::u16string key;
+    Tracker tracker;
+  };
+  struct Slot {
+    uint64_t hash = 0;
+    Group* group = nullptr;
+  };
+  struct Waiting {
+    int32_t start;
+    int32_t element;
+  };
+  static uint64_t HashStep(uint64_t h, char16_t c) { return (h ^ c) * 1099511628211ull; }
+  static constexpr uint64_t kHashSeed = 1469598103934665603ull;
+
+  void SetSelectorPatterns() {
+    if (!anyTag_) {
+      f_.ClosePattern = Utf16Bytes(u"</" + sel_.tag + u">");
+      f_.ClosePatternLength = static_cast<int32_t>(f_.ClosePattern.Size());
+      f_.NestedOpenPattern = Utf16Bytes(u"<" + sel_.tag);
+      f_.NestedOpenPatternLength = static_cast<int32_t>(f_.NestedOpenPattern.Size());
+    }
+    f_.OpenPattern = Utf16Bytes(u"<" + sel_.tag);
+    f_.OpenPatternLength = static_cast<int32_t>(f_.OpenPattern.Size());
+    f_.TagEndPattern = Utf16Bytes(u">");
   }
-  const size_t count = anyTag ? pageIndex.LessThanCount() : (listed ? listed->size() : 0);
 
-  int32_t matches = 0;
-  int32_t tagEnd = -1;        // the ">" found for the previous candidate
-  int32_t lastStart = -1;     // the last element, for the patterns it leaves
-  int32_t lastTagEnd = -1;
-  int32_t countedStart = -1;  // the last element whose closing tag was sought
-  int32_t countedTagEnd = -1;
+  // The group of the run of tag-name characters at `at` (`end`: after it).
+  Group& GroupAt(int32_t at, int32_t& end) {
+    uint64_t h = kHashSeed;
+    end = at;
+    while (end < lower_.Size() && IsTagNameChar(lower_[end])) h = HashStep(h, lower_[end++]);
+    const std::u16string_view none;
+    return Lookup(h, at, end, none);
+  }
+  Group& GroupFor(const std::u16string& name) {
+    uint64_t h = kHashSeed;
+    for (char16_t c : name) h = HashStep(h, c);
+    return Lookup(h, 0, 0, name);
+  }
+  // The group whose key is the page's text [at, end) or, when given, `key`.
+  Group& Lookup(uint64_t h, int32_t at, int32_t end, std::u16string_view key) {
+    if (slots_.empty()) slots_.assign(64, Slot{});
+    const auto len = key.empty() ? static_cast<size_t>(end - at) : key.size();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (!s.group) {
+        groups_.push_back(Group{});
+        Group& g = groups_.back();
+        if (key.empty()) {
+          for (int32_t k = at; k < end; ++k) g.key += lower_[k];
+        } else {
+          g.key = key;
+        }
+        s = Slot{h, &g};
+        if (groups_.size() * 2 > slots_.size()) Rehash();
+        return g;
+      }
+      if (s.hash == h && s.group->key.size() == len &&
+          (key.empty() ? lower_.Matches(at, s.group->key) : s.group->key == key)) {
+        return *s.group;
+      }
+    }
+  }
+  void Rehash() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    for (const Slot& s : old) {
+      if (!s.group) continue;
+      size_t i = s.hash & (slots_.size() - 1);
+      while (slots_[i].group) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = s;
+    }
+  }
+
+  void Open(Tracker& t) { ++t.depth; }
+  // A closing tag of `nameLength` characters at q.
+  void Close(Tracker& t, int32_t q, int32_t nameLength) {
+    while (!t.waiting.empty() && t.waiting.back().first == t.depth) {
+      Settle(t.waiting.back().second, q, q + nameLength + 3);
+      t.waiting.pop_back();
+    }
+    --t.depth;
+  }
+  void Settle(int32_t element, int32_t closing, int32_t end) {
+    if (element == countedElement_) countedClosing_ = closing;
+    if (collect_) {
+      f_.Results[element].EndOffset = end * 2;
+    } else {
+      foundEnd_ = end;
+      settled_ = true;
+    }
+  }
+
+  void Pass() {
+    Tracker tagTracker;  // named selectors: the tag's counts
+    int32_t gt = -1;     // the first ">" after the current "<"
+    int32_t matches = 0;
+    for (int32_t q = lower_.Next('<', 0); q >= 0; q = lower_.Next('<', q + 1)) {
+      const bool slash = lower_.At(q + 1) == u'/';
+      int32_t runEnd = q + 1;
+      Group* open = nullptr;
+      if (anyTag_) {
+        open = &GroupAt(q + 1, runEnd);
+        if (slash) {
+          int32_t closeEnd = 0;
+          Group& close = GroupAt(q + 2, closeEnd);
+          if (lower_.At(closeEnd) == u'>') {
+            if (closeEnd > q + 2) Close(close.tracker, q, closeEnd - q - 2);
+            if (closeEnd == q + 2 && emptyName_) Close(*emptyName_, q, 0);
+          } else if (const int32_t end = lower_.Next('>', closeEnd); end >= 0) {
+            std::u16string name;
+            for (int32_t k = q + 2; k < end; ++k) name += lower_[k];
+            closable_.insert(std::move(name));
+          }
+        }
+        if (runEnd > q + 1) Open(open->tracker);
+        if (emptyName_) Open(*emptyName_);
+      } else {
+        if (slash && ClosesName(lower_, q, tag_)) {
+          Close(tagTracker, q, static_cast<int32_t>(tag_.size()));
+        }
+        if (settled_) return;
+        if (!OpensName(lower_, q, tag_)) continue;
+        Open(tagTracker);
+      }
+      if (settled_) return;  // indexed: the element and its end are known
+      if (done_) continue;
+
+      // q as a candidate.
+      DoEvents();
+      if (gt <= q) {
+        gt = lower_.Next('>', q + 1);
+        if (gt < 0) return;  // no later tag can be complete, nor closed
+      }
+      if (anyTag_ && slash) continue;
+      if (!sel_.wanted.IsEmpty() && !TagMatches(page_.Mid(q, gt - q + 1), sel_.wanted)) continue;
+      if (!collect_ && matches++ != index_) continue;
+
+      lastStart_ = q;
+      lastTagEnd_ = gt;
+      int32_t element = 0;
+      if (collect_) {
+        rg_CorvaneWeiZhiLei record;
+        record.StartOffset = q * 2;
+        record.EndOffset = (gt + 1) * 2;
+        f_.Results.Add(std::move(record));
+        element = f_.Results.GetCount() - 1;
+      } else {
+        foundStart_ = q;
+        foundEnd_ = gt + 1;
+        done_ = true;
+      }
+      if (lower_[gt - 1] == u'/') {
+        if (done_) return;  // the element is its tag
+        continue;
+      }
+      countedStart_ = q;
+      countedTagEnd_ = gt;
+      countedElement_ = element;
+      countedClosing_ = -1;
+      if (!anyTag_) {
+        tagTracker.waiting.emplace_back(tagTracker.depth, element);
+        continue;
+      }
+      // Mostly the element's name is the run after its "<" ("/" skipped).
+      int32_t k = runEnd;
+      while (k < gt && lower_[k] == u'/') ++k;
+      if (runEnd > q + 1 && EndsTagName(lower_[k])) {
+        open->tracker.waiting.emplace_back(open->tracker.depth, element);
+        continue;
+      }
+      std::u16string name = TagNameAt(lower_, q, gt);
+      if (name.empty()) {
+        if (!emptyName_) {
+          emptyName_.emplace();
+          emptyName_->depth = 1;  // counting from this "<", which opens the empty name
+        }
+        emptyName_->waiting.emplace_back(emptyName_->depth, element);
+      } else if (IsPlainName(name)) {
+        // Counted from the start of the page like every run.
+        Tracker& t = GroupFor(name).tracker;
+        t.waiting.emplace_back(t.depth, element);
+      } else {
+        auto& list = otherNames_[std::move(name)];
+        list.push_back(Waiting{q, element});
+        if (done_) return;  // settled after the pass
+      }
+    }
+  }
+
+  // Names that are no run of tag-name characters: settled by going over the
+  // page again from their first element, when a closing tag of theirs exists.
+  void SettleOtherNames() {
+    for (auto& [name, list] : otherNames_) {
+      if (collect_ && !closable_.count(name)) continue;  // no closing tag: each is its tag
+      Tracker t;
+      size_t next = 0;
+      for (int32_t q = list.front().start; q >= 0; q = lower_.Next('<', q + 1)) {
+        if (ClosesName(lower_, q, name)) Close(t, q, static_cast<int32_t>(name.size()));
+        if (OpensName(lower_, q, name)) Open(t);
+        if (next < list.size() && list[next].start == q) {
+          t.waiting.emplace_back(t.depth, list[next].element);
+          ++next;
+        }
+        if (next == list.size() && t.waiting.empty()) break;
+      }
+    }
+  }
+
   // What the counting search leaves behind: the patterns of the last
   // element's name, and the counts of the last element whose closing tag it
-  // sought.
-  auto finishState = [&] {
-    if (anyTag && lastStart >= 0) {
-      const CWString name(TagNameAt(lower, lastStart, lastTagEnd));
-      f.ClosePattern = Utf16Bytes(u"</" + name + u">");
-      f.ClosePatternLength = static_cast<int32_t>(f.ClosePattern.Size());
-      f.NestedOpenPattern = Utf16Bytes(u"<" + name);
-      f.NestedOpenPatternLength = static_cast<int32_t>(f.NestedOpenPattern.Size());
+  // sought (up to that closing tag, or up to the last closing tag of the name
+  // when none balances).
+  void FinishState() {
+    if (anyTag_ && lastStart_ >= 0) {
+      const CWString name(TagNameAt(lower_, lastStart_, lastTagEnd_));
+      f_.ClosePattern = Utf16Bytes(u"</" + name + u">");
+      f_.ClosePatternLength = static_cast<int32_t>(f_.ClosePattern.Size());
+      f_.NestedOpenPattern = Utf16Bytes(u"<" + name);
+      f_.NestedOpenPatternLength = static_cast<int32_t>(f_.NestedOpenPattern.Size());
     }
-    if (countedStart < 0) return;
-    const std::u16string name = anyTag ? TagNameAt(lower, countedStart, countedTagEnd) : tag;
-    std::optional<PageIndex::Balance> b;
-    if (PageIndex::IsPlainName(name)) b = pageIndex.RunBalance(name, countedStart);
-    if (!b) b = pageIndex.Table(name).Query(countedStart);
-    f.NestingCounts.opening = b->opening;
-    f.NestingCounts.closing = b->closed;
-  };
-
-  for (size_t c = 0; c < count; ++c) {
-    // i: the candidate's index among the "<", when known.
-    const int32_t i = anyTag ? static_cast<int32_t>(c) : (plainTag ? (*listed)[c] : -1);
-    const int32_t p = i >= 0 ? pageIndex.PositionOf(static_cast<size_t>(i)) : (*listed)[c];
-    DoEvents();
-    const auto at = static_cast<size_t>(i);
-    if (i >= 0) {
-      tagEnd = pageIndex.TagEndOf(at);
-      if (tagEnd < 0) break;  // no later tag can be complete
-      if (anyTag && pageIndex.StartsWithSlash(at)) continue;
-    } else if (tagEnd <= p) {
-      tagEnd = lower.NextGreaterThan(p + 1);
-      if (tagEnd < 0) break;
-    }
-    if (!sel.wanted.IsEmpty() && !TagMatches(page.Mid(p, tagEnd - p + 1), sel.wanted)) continue;
-    if (!collect && matches++ != index) continue;
-
-    lastStart = p;
-    lastTagEnd = tagEnd;
-    int32_t end = tagEnd + 1;
-    const bool selfClosing = i >= 0 ? pageIndex.EndsWithSlash(at) : lower[tagEnd - 1] == u'/';
-    if (!selfClosing) {
-      countedStart = p;
-      countedTagEnd = tagEnd;
-      // The element's name is mostly the run of tag-name characters after
-      // its "<": then the scan has already found its closing tag.
-      const bool runName = plainTag || (anyTag && pageIndex.NameIsRun(at));
-      int32_t closing = -1;
-      auto nameLength = static_cast<int32_t>(tag.size());
-      if (runName) {
-        closing = pageIndex.RunClosing(at);
-        if (anyTag) nameLength = pageIndex.RunLength(at);
-      } else if (anyTag && pageIndex.HasOtherName(at)) {
-        nameLength = pageIndex.OtherNameLength(at);
-        closing = pageIndex.OtherNameTable(at).Query(p).closing;
-      } else if (anyTag) {
-        const std::u16string name = TagNameAt(lower, p, tagEnd);
-        nameLength = static_cast<int32_t>(name.size());
-        closing = pageIndex.Table(name).Query(p).closing;
-      } else {
-        closing = pageIndex.Table(tag).Query(p).closing;
+    if (countedStart_ < 0) return;
+    const std::u16string name = anyTag_ ? TagNameAt(lower_, countedStart_, countedTagEnd_) : tag_;
+    int32_t opened = 0, closed = 0;
+    CNestingCounts atLastClose;
+    for (int32_t q = lower_.Next('<', countedStart_ + 1);
+         q >= 0 && (countedClosing_ < 0 || q < countedClosing_); q = lower_.Next('<', q + 1)) {
+      if (ClosesName(lower_, q, name)) {
+        atLastClose.opening = opened;
+        atLastClose.closing = closed;
+        ++closed;
       }
-      if (closing >= 0) end = closing + nameLength + 3;
+      if (OpensName(lower_, q, name)) ++opened;
     }
-
-    if (collect) {
-      spans.emplace_back(p, end);
-      continue;
+    if (countedClosing_ >= 0) {
+      f_.NestingCounts.opening = opened;
+      f_.NestingCounts.closing = closed;
+    } else {
+      f_.NestingCounts.opening = atLastClose.opening;
+      f_.NestingCounts.closing = atLastClose.closing;
     }
-    finishState();
-    f.LastElementText = page.Mid(p, end - p);
-    return f.LastElementText;
   }
-  finishState();
-  return CWString();
-}
 
-// Appends position records for the spans. The records are large, so the
-// array is sized once, after the page index has been let go.
-void AppendRecords(Records& results, const Spans& spans) {
-  results.Reserve(results.GetCount() + static_cast<int32_t>(spans.size()));
-  for (const auto& [start, end] : spans) {
-    rg_CorvaneWeiZhiLei record;
-    record.StartOffset = start * 2;
-    record.EndOffset = end * 2;
-    results.Add(std::move(record));
-  }
-}
+  rg_CorvaneWangYeJieXiLei& f_;
+  const CWString& page_;
+  const FoldedUnits lower_;
+  const Selector sel_;
+  const std::u16string tag_;
+  const bool anyTag_;
+  const int32_t index_;
+  const bool collect_;
+
+  std::deque<Group> groups_;  // stable addresses for the slots
+  std::vector<Slot> slots_;
+  std::optional<Tracker> emptyName_;
+  std::unordered_map<std::u16string, std::vector<Waiting>> otherNames_;
+  std::unordered_set<std::u16string> closable_;  // names X of every "</X>" that is no run
+
+  bool done_ = false;  // indexed: the element is found
+  bool settled_ = false;
+  int32_t foundStart_ = -1;
+  int32_t foundEnd_ = -1;
+  int32_t lastStart_ = -1;  // the last element, for the patterns it leaves
+  int32_t lastTagEnd_ = -1;
+  int32_t countedStart_ = -1;  // the last element whose closing tag was sought
+  int32_t countedTagEnd_ = -1;
+  int32_t countedElement_ = -1;
+  int32_t countedClosing_ = -1;
+};
 
 // The records of all elements matching any of the "|"-separated selectors,
 // ordered by start (SortPositionsByStart, in place).
-void CollectRecords(rg_CorvaneWangYeJieXiLei& f, const CWString& page, size_t lessThanCount,
+void CollectRecords(rg_CorvaneWangYeJieXiLei& f, const CWString& page, size_t openings,
                     const CWString& selectors) {
   rg_WenBenShuZuLei pieces = SplitText(selectors, u"|", true, true);
   if (pieces.IsEmpty()) pieces.Add(CWString());
-  Spans spans;
-  {
-    PageIndex pageIndex(f.PageBytes, lessThanCount);
-    for (const CWString& selector : pieces) FindInPage(f, page, pageIndex, selector, -1, spans);
-  }
   f.Results.Clear();
-  AppendRecords(f.Results, spans);
+  for (const CWString& selector : pieces) PageStream(f, page, selector, -1).Run(openings);
   for (int32_t i = 0; i < f.Results.GetCount(); ++i) DoEvents();
   // One selector's records already come in page order.
   if (pieces.GetCount() > 1) {
@@ -731,38 +584,28 @@ CWString rg_CorvaneWangYeJieXiLei::FindElement(const CWString& page, const CWStr
                                                int32_t index, bool append) {
   if (index < 0) {
     if (!append) Results.Clear();
-    const size_t lessThanCount = TakePage(*this, page);
-    Spans spans;
-    {
-      PageIndex pageIndex(PageBytes, lessThanCount);
-      FindInPage(*this, page, pageIndex, selector, -1, spans);
-    }
-    AppendRecords(Results, spans);
+    const size_t openings = TakePage(*this, page);
+    PageStream(*this, page, selector, -1).Run(openings);
     return CWString::FromInt(Results.GetCount());
   }
   CByteBuffer savedPage = std::move(PageBytes);
-  const size_t lessThanCount = TakePage(*this, page);
-  CWString result;
-  {
-    PageIndex pageIndex(PageBytes, lessThanCount);
-    Spans unused;
-    result = FindInPage(*this, page, pageIndex, selector, index, unused);
-  }
+  const size_t openings = TakePage(*this, page);
+  const CWString result = PageStream(*this, page, selector, index).Run(openings);
   PageBytes = std::move(savedPage);
   return result;
 }
 
 void rg_CorvaneWangYeJieXiLei::CollectElements(const CWString& page, const CWString& selectors) {
-  const size_t lessThanCount = TakePage(*this, page);
-  CollectRecords(*this, page, lessThanCount, selectors);
+  const size_t openings = TakePage(*this, page);
+  CollectRecords(*this, page, openings, selectors);
 }
 
 CWString rg_CorvaneWangYeJieXiLei::DeleteElements(const CWString& page, const CWString& selectors,
                                                   const CWString& keepFilter) {
-  const size_t lessThanCount = TakePage(*this, page);
+  const size_t openings = TakePage(*this, page);
   std::vector<std::pair<int32_t, int32_t>> cuts;  // code-unit ranges [start, end)
   for (const CWString& selector : SplitText(selectors, u"|", true, true)) {
-    CollectRecords(*this, page, lessThanCount, selector);
+    CollectRecords(*this, page, openings, selector);
     // Longest first, and of equally long ones the later first: the order in
     // which outer elements go before the elements inside them.
     std::vector<rg_CorvaneWeiZhiLei> ordered(Results.Items().rbegin(), Results.Items().rend());

@@ -41,14 +41,14 @@ class rg_CorvaneWangYeJieXiLei : public CObjectOf<rg_CorvaneWangYeJieXiLei> {
       "rg_CorvaneMingLingJi_ChangYongLei::rg_CorvaneWangYeJieXiLei";
   static constexpr auto Fields() {
     using T = rg_CorvaneWangYeJieXiLei;
-    return std::make_tuple(
-        fields::Deep(&T::NestingCounts), fields::Identity(&T::Results),
-        fields::Deep(&T::LowerPageBytes), fields::Deep(&T::PageBytes),
-        fields::Deep(&T::LastElementText), fields::Deep(&T::Regex),
-        fields::Deep(&T::PageByteLength), fields::Deep(&T::OpenPattern),
-        fields::Deep(&T::OpenPatternLength), fields::Deep(&T::TagEndPattern),
-        fields::Deep(&T::NestedOpenPattern), fields::Deep(&T::NestedOpenPatternLength),
-        fields::Deep(&T::ClosePattern), fields::Deep(&T::ClosePatternLength));
+    return std::make_tuple(fields::Deep(&T::NestingCounts), fields::Identity(&T::Results),
+                           fields::Deep(&T::LowerPageBytes), fields::Deep(&T::PageBytes),
+                           fields::Deep(&T::LastElementText), fields::Deep(&T::Regex),
+                           fields::Deep(&T::PageByteLength), fields::Deep(&T::OpenPattern),
+                           fields::Deep(&T::OpenPatternLength), fields::Deep(&T::TagEndPattern),
+                           fields::Deep(&T::NestedOpenPattern),
+                           fields::Deep(&T::NestedOpenPatternLength),
+                           fields::Deep(&T::ClosePattern), fields::Deep(&T::ClosePatternLength));
   }
 
   // index >= 0: the outer HTML of the index-th (0-based) matching element, or
@@ -70,9 +70,11 @@ class rg_CorvaneWangYeJieXiLei : public CObjectOf<rg_CorvaneWangYeJieXiLei> {
   // The outer HTML of the index-th record of Results, cut from PageBytes.
   CWString ElementText(int32_t index) const;
 
-  // The search steps, on LowerPageBytes with byte offsets. FindOpeningTag
-  // finds `pattern` after `position` (from the start for -1) where the next
-  // code unit is not 0-9 or a-z (any "<" when length is 2); -1 when none.
+  // The counting search's steps, on LowerPageBytes (which the caller fills)
+  // with byte offsets; the finds above give the same results in one pass over
+  // the page. FindOpeningTag finds `pattern` after `position` (from the start
+  // for -1) where the next code unit is not 0-9 or a-z (any "<" when length
+  // is 2); -1 when none.
   bool FindOpeningTag(const CByteBuffer& pattern, int32_t length, int32_t& position);
   // Adds the NestedOpenPattern and ClosePattern matches after countStart and
   // before j to NestingCounts, moves countStart past what was counted, and
@@ -81,7 +83,7 @@ class rg_CorvaneWangYeJieXiLei : public CObjectOf<rg_CorvaneWangYeJieXiLei> {
 
   CNestingCounts NestingCounts;
   CObjectArray<rg_CorvaneWeiZhiLei> Results;
-  CByteBuffer LowerPageBytes;  // only during a find
+  CByteBuffer LowerPageBytes;  // for the search steps; the finds leave it empty
   CByteBuffer PageBytes;
   CWString LastElementText;
   rg_CorvaneZhengZeBiaoDaShiLei Regex;  // carried along, not used by the finder

@@ -30,6 +30,4 @@ class rg_CorvanePaiXuWeiZhiZuLei_KaiShiJieShu
 };
 
 // The length a sorted range array orders by.
-inline int32_t RangeLength(const rg_CorvaneWeiZhiLei& r) {
-  return r.EndOffset - r.StartOffset + 1;
-}
+inline int32_t RangeLength(const rg_CorvaneWeiZhiLei& r) { return r.EndOffset - r.StartOffset + 1; }

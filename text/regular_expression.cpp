@@ -95,9 +95,8 @@ void CRegExpEngine::Compile() {
   if (multiline_) flags |= UREGEX_MULTILINE;
   UParseError parseError;
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::RegexPattern> p(
-      icu::RegexPattern::compile(icu::UnicodeString(pattern_.Data(), pattern_.Length()), flags,
-                                 parseError, status));
+  std::unique_ptr<icu::RegexPattern> p(icu::RegexPattern::compile(
+      icu::UnicodeString(pattern_.Data(), pattern_.Length()), flags, parseError, status));
   if (U_SUCCESS(status)) compiled_ = std::move(p);
 }
 

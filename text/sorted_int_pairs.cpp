@@ -6,8 +6,7 @@
 
 #include "text/sorted_insertion.h"
 
-void rg_CorvanePaiXuShuangZhengShuZuLei::SortPairs(rg_ZhengShuShuZuLei& k,
-                                                   rg_ZhengShuShuZuLei& v) {
+void rg_CorvanePaiXuShuangZhengShuZuLei::SortPairs(rg_ZhengShuShuZuLei& k, rg_ZhengShuShuZuLei& v) {
   ascending = 1;
   const int32_t n = k.GetCount();
   if (n == 0) return;
@@ -30,13 +29,11 @@ void rg_CorvanePaiXuShuangZhengShuZuLei::SortPairs(rg_ZhengShuShuZuLei& k,
   values.Clear();
 }
 
-void rg_CorvanePaiXuShuangZhengShuZuLei::InsertPair(int32_t lastIndex, int32_t key,
-                                                    int32_t value) {
+void rg_CorvanePaiXuShuangZhengShuZuLei::InsertPair(int32_t lastIndex, int32_t key, int32_t value) {
   const int32_t count = keys.GetCount();
   if (lastIndex < 0 || lastIndex >= count) lastIndex = count - 1;
-  const int32_t place = SortedInsertionPlace(lastIndex, [&](int32_t i) {
-    return static_cast<int32_t>(key < keys[i]) == ascending;
-  });
+  const int32_t place = SortedInsertionPlace(
+      lastIndex, [&](int32_t i) { return static_cast<int32_t>(key < keys[i]) == ascending; });
   keys.Insert(place, key);
   values.Insert(std::min(place, values.GetCount()), value);
 }

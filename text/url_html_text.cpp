@@ -95,12 +95,24 @@ size_t DecodeEscape(std::u16string_view t, size_t i, std::u16string& out) {
   }
   if (lead == u'\\' && next != u'u') {
     switch (next) {
-      case u'r': out += u'\r'; break;
-      case u'n': out += u'\n'; break;
-      case u't': out += u'\t'; break;
-      case u'b': out += u'\b'; break;
-      case u'f': out += u'\f'; break;
-      default: out += next; break;
+      case u'r':
+        out += u'\r';
+        break;
+      case u'n':
+        out += u'\n';
+        break;
+      case u't':
+        out += u'\t';
+        break;
+      case u'b':
+        out += u'\b';
+        break;
+      case u'f':
+        out += u'\f';
+        break;
+      default:
+        out += next;
+        break;
     }
     return i + 2;
   }
@@ -166,8 +178,8 @@ CWString UrlEncodeUtf8(const CWString& text) {
   out.reserve(bytes.size() * 3);
   for (char ch : bytes) {
     const auto b = static_cast<uint8_t>(ch);
-    const bool encode = b >= 0x80 || b == ' ' || b == '%' || b == '+' || b == '\r' ||
-                        b == '\n' || b == '&' || b == '=' || b == '?';
+    const bool encode = b >= 0x80 || b == ' ' || b == '%' || b == '+' || b == '\r' || b == '\n' ||
+                        b == '&' || b == '=' || b == '?';
     if (encode) {
       out += u'%';
       AppendHexByte(b, out);
@@ -183,14 +195,30 @@ CWString EscapeQuotedText(const CWString& text) {
   out.reserve(static_cast<size_t>(text.Length()) + 16);
   for (char16_t c : text.View()) {
     switch (c) {
-      case u'"': out += u"\\\""; break;
-      case u'\\': out += u"\\\\"; break;
-      case u'/': out += u"\\/"; break;
-      case u'\r': out += u"\\r"; break;
-      case u'\n': out += u"\\n"; break;
-      case u'\t': out += u"\\t"; break;
-      case u'\b': out += u"\\b"; break;
-      case u'\f': out += u"\\f"; break;
+      case u'"':
+        out += u"\\\"";
+        break;
+      case u'\\':
+        out += u"\\\\";
+        break;
+      case u'/':
+        out += u"\\/";
+        break;
+      case u'\r':
+        out += u"\\r";
+        break;
+      case u'\n':
+        out += u"\\n";
+        break;
+      case u'\t':
+        out += u"\\t";
+        break;
+      case u'\b':
+        out += u"\\b";
+        break;
+      case u'\f':
+        out += u"\\f";
+        break;
       default:
         if (c < 0x20) {
           out += u"\\u00";

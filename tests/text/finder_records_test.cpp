@@ -9,7 +9,7 @@
 namespace {
 
 int32_t* FieldsOf(rg_CorvaneWeiZhiLei& r, int i) {
-  int32_t* all[] = {&r.Field1, &r.Field2, &r.Field3, &r.Field4,      &r.Field5,    &r.Field6,
+  int32_t* all[] = {&r.Field1, &r.Field2, &r.Field3, &r.Field4,      &r.Field5,   &r.Field6,
                     &r.Field7, &r.Field8, &r.Field9, &r.StartOffset, &r.EndOffset};
   return all[i];
 }

@@ -79,12 +79,17 @@ std::vector<Span> CountingSearch(const CWString& page, const CWString& tag,
 }
 
 CWString RandomPage(std::mt19937& rng) {
-  static const char16_t* const kPieces[] = {
-      u"<div>", u"</div>", u"<DIV class='a b'>", u"<div/>", u"</div >", u"<div", u"<p>",
-      u"</p>",  u"<P>",    u"<a>",               u"</a>",   u"<a1>",    u"<abbr>", u"</A>",
-      u"<a/b>", u"</ab>",  u"< x>",              u"</>",    u"<",       u">",      u"x",
-      u" ",     u"<!--",   u"-->",               u"<b\n",   u"中",      u"/>",     u"<br/>",
-      u"<p-x>", u"</p-x>", u"<div\tid=q>",       u"\r\n"};
+  static const char16_t* const kPieces[] = {u"<div>",       u"</div>",  u"<DIV class='a b'>",
+                                            u"<div/>",      u"</div >", u"<div",
+                                            u"<p>",         u"</p>",    u"<P>",
+                                            u"<a>",         u"</a>",    u"<a1>",
+                                            u"<abbr>",      u"</A>",    u"<a/b>",
+                                            u"</ab>",       u"< x>",    u"</>",
+                                            u"<",           u">",       u"x",
+                                            u" ",           u"<!--",    u"-->",
+                                            u"<b\n",        u"中",      u"/>",
+                                            u"<br/>",       u"<p-x>",   u"</p-x>",
+                                            u"<div\tid=q>", u"\r\n"};
   std::uniform_int_distribution<int> pick(0, std::size(kPieces) - 1);
   std::uniform_int_distribution<int> length(0, 40);
   CWString page;
@@ -101,8 +106,7 @@ TEST(HtmlElementFinderTest, IndexedFindCases) {
     int32_t index;
     const char16_t* want;
   } cases[] = {
-      {u"<html><HEAD><title>x</title></HEAD></html>", u"head", 0,
-       u"<HEAD><title>x</title></HEAD>"},
+      {u"<html><HEAD><title>x</title></HEAD></html>", u"head", 0, u"<HEAD><title>x</title></HEAD>"},
       {u"<header>a</header><head1>b</head1><head >c</head>", u"head", 0, u"<head >c</head>"},
       {u"<header>a</header><head/>x", u"HEAD", 0, u"<head/>"},
       {u"<div><div>a</div>b</div>", u"div", 0, u"<div><div>a</div>b</div>"},
@@ -115,8 +119,8 @@ TEST(HtmlElementFinderTest, IndexedFindCases) {
       {u"<a href='x'>1</a><abbr>2</abbr><a1>3</a1>", u"a", 1, u""},
       {u"<ul><li>a<li>b</li></ul>", u"li", 0, u"<li>"},
       {u"<ul><li>a<li>b</li></ul>", u"li", 1, u"<li>b</li>"},
-      {u"<meta name='refresh'><meta http-equiv='REFRESH' content='1'>",
-       u"meta,http-equiv=refresh", 0, u"<meta http-equiv='REFRESH' content='1'>"},
+      {u"<meta name='refresh'><meta http-equiv='REFRESH' content='1'>", u"meta,http-equiv=refresh",
+       0, u"<meta http-equiv='REFRESH' content='1'>"},
       {u"<meta http-equiv=refresh>", u"meta, HTTP-EQUIV = Refresh", 0,
        u"<meta http-equiv=refresh>"},
       {u"<meta name='refresh'>", u"meta,http-equiv=refresh", 0, u""},
@@ -126,8 +130,8 @@ TEST(HtmlElementFinderTest, IndexedFindCases) {
       {u"<div class='ab'>1</div>", u"div,class=a b", 0, u""},
       {u"<a href>0</a><a href=''>1</a><a href='x'>2</a>", u"a,href", 0, u"<a href=''>1</a>"},
       {u"<a href>0</a><a href=''>1</a><a href='x'>2</a>", u"a,href", 1, u"<a href='x'>2</a>"},
-      {u"<span class='Big red'>1</span><span class='red'>2</span>",
-       u"<span class=\"RED big\">", 0, u"<span class='Big red'>1</span>"},
+      {u"<span class='Big red'>1</span><span class='red'>2</span>", u"<span class=\"RED big\">", 0,
+       u"<span class='Big red'>1</span>"},
       {u"<span>1</span><span class='red'>2</span>", u"<span class=red>", 0,
        u"<span class='red'>2</span>"},
       {u"<p>one</p><p>two</p>", u"<p>", 1, u"<p>two</p>"},
@@ -167,7 +171,7 @@ TEST(HtmlElementFinderTest, CollectingFind) {
   const CWString page = u"<!DOCTYPE html><!-- c --><P>x<b>y</b></P>";
   EXPECT_EQ(f.FindElement(page, u"", -1), u"4");
   EXPECT_EQ(AllElements(f), (std::vector<CWString>{u"<!DOCTYPE html>", u"<!-- c -->",
-                                                  u"<P>x<b>y</b></P>", u"<b>y</b>"}));
+                                                   u"<P>x<b>y</b></P>", u"<b>y</b>"}));
   EXPECT_EQ(f.Results[2].StartOffset, 25 * 2);
   EXPECT_EQ(f.Results[2].EndOffset, page.Length() * 2);
   EXPECT_EQ(f.FindElement(page, u"b", -1, true), u"5");  // appended
@@ -182,8 +186,8 @@ TEST(HtmlElementFinderTest, CollectElementsOrdersByStartAndKeepsDuplicates) {
   const CWString page = u"<div class='a'><p>1</p></div><p>2</p>";
   f.CollectElements(page, u" p | div,class=a | div ");
   EXPECT_EQ(AllElements(f),
-            (std::vector<CWString>{u"<div class='a'><p>1</p></div>", u"<div class='a'><p>1</p></div>",
-                                   u"<p>1</p>", u"<p>2</p>"}));
+            (std::vector<CWString>{u"<div class='a'><p>1</p></div>",
+                                   u"<div class='a'><p>1</p></div>", u"<p>1</p>", u"<p>2</p>"}));
   f.CollectElements(u"<i>x</i>", u"||");  // no selector: any tag
   EXPECT_EQ(AllElements(f), (std::vector<CWString>{u"<i>x</i>"}));
 }
@@ -233,7 +237,8 @@ TEST(HtmlElementFinderTest, MatchesTheCountingSearch) {
       rg_CorvaneWangYeJieXiLei f;
       f.FindElement(page, tag, -1);
       std::vector<Span> got;
-      for (const auto& r : f.Results) got.push_back({r.StartOffset / 2, r.EndOffset / 2, 0, 0, false});
+      for (const auto& r : f.Results)
+        got.push_back({r.StartOffset / 2, r.EndOffset / 2, 0, 0, false});
       ASSERT_EQ(got, want) << "page «" << page << "» tag «" << CWString(tag) << "»";
       // The state the search leaves behind.
       if (!want.empty()) {
@@ -303,10 +308,18 @@ TEST(HtmlElementFinderTest, TagNameOfCases) {
   const struct {
     const char16_t* tag;
     const char16_t* want;
-  } cases[] = {{u"</div>", u"div"},      {u"<br/>", u"br"},        {u"<a href='x'>", u"a"},
-               {u"div class", u"div"},   {u"<DIV\r\nid=x>", u"DIV"}, {u"<abc", u"abc"},
-               {u"< x>", u""},           {u"", u""},               {u"<", u""},
-               {u"a b<c>", u""},         {u"<!-- x -->", u"!--"},  {u"<p>", u"p"}};
+  } cases[] = {{u"</div>", u"div"},
+               {u"<br/>", u"br"},
+               {u"<a href='x'>", u"a"},
+               {u"div class", u"div"},
+               {u"<DIV\r\nid=x>", u"DIV"},
+               {u"<abc", u"abc"},
+               {u"< x>", u""},
+               {u"", u""},
+               {u"<", u""},
+               {u"a b<c>", u""},
+               {u"<!-- x -->", u"!--"},
+               {u"<p>", u"p"}};
   for (const auto& c : cases) EXPECT_EQ(TagNameOf(c.tag), CWString(c.want)) << CWString(c.tag);
 }
 

@@ -44,8 +44,7 @@ TEST(RegularExpressionTest, ReplaceCases) {
   for (const auto& c : cases) {
     rg_CorvaneZhengZeBiaoDaShiLei re;
     ASSERT_TRUE(re.Create(c.pattern)) << CWString(c.pattern);
-    EXPECT_EQ(re.RegExp->Replace(c.source, c.replacement), CWString(c.want))
-        << CWString(c.pattern);
+    EXPECT_EQ(re.RegExp->Replace(c.source, c.replacement), CWString(c.want)) << CWString(c.pattern);
     EXPECT_EQ(re.Replace(c.source, c.replacement), CWString(c.want));
   }
 }

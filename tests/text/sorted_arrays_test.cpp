@@ -137,7 +137,8 @@ TEST(SortedArraysTest, StandardOperations) {
   EXPECT_EQ(back.ranges[0].EndOffset, 5);
   EXPECT_EQ(back.ascending, 1);
 
-  CMemoryStreamDevice shortIn(std::vector<uint8_t>(device.Bytes().begin(), device.Bytes().end() - 2));
+  CMemoryStreamDevice shortIn(
+      std::vector<uint8_t>(device.Bytes().begin(), device.Bytes().end() - 2));
   CDataStream shortReader(&shortIn);
   rg_CorvanePaiXuWeiZhiZuLei_KaiShiJieShu partial;
   partial.ReadFromStream(&shortReader);

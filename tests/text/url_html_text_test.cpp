@@ -43,10 +43,9 @@ TEST(HtmlEntityTableTest, KeepsItsOwnCodesAndGaps) {
   const struct {
     const char16_t* name;
     int32_t code;
-  } cases[] = {{u"nbsp", 32},   {u"circ", 194},    {u"ring", 197},  {u"ieth", 240},
-               {u"amp", 38},    {u"ldquo", 8220},  {u"yuml", 255},  {u"Acirc", -1},
-               {u"Aring", -1},  {u"Auml", -1},     {u"eth", -1},    {u"AMP", -1},
-               {u"", -1},       {u"euro", -1}};
+  } cases[] = {{u"nbsp", 32},    {u"circ", 194}, {u"ring", 197}, {u"ieth", 240}, {u"amp", 38},
+               {u"ldquo", 8220}, {u"yuml", 255}, {u"Acirc", -1}, {u"Aring", -1}, {u"Auml", -1},
+               {u"eth", -1},     {u"AMP", -1},   {u"", -1},      {u"euro", -1}};
   for (const auto& c : cases) EXPECT_EQ(HtmlEntityCode(c.name), c.code) << CWString(c.name);
 }
 
@@ -184,11 +183,11 @@ TEST(NormaliseRangesTest, Cases) {
       {{10, 0, 10, 12, 18}, {5, 3, 8, 10, 2}, {0, 10, 18}, {3, 8, 2}},
       {{}, {}, {}, {}},
       {{7}, {2}, {7}, {2}},
-      {{0, 5}, {5, 1}, {0, 5}, {5, 1}},          // starting at the end of the one before
-      {{0, 2, 6}, {4, 10, 1}, {0, 6}, {4, 1}},   // a dropped range does not move the end
+      {{0, 5}, {5, 1}, {0, 5}, {5, 1}},         // starting at the end of the one before
+      {{0, 2, 6}, {4, 10, 1}, {0, 6}, {4, 1}},  // a dropped range does not move the end
       {{0, 2, 5}, {10, 3, 1}, {0}, {10}},
       {{3, 3, 3}, {2, 6, 6}, {3}, {6}},
-      {{3, 1, 2}, {1, 1}, {1, 3}, {1, 1}},       // the pair without a length is dropped
+      {{3, 1, 2}, {1, 1}, {1, 3}, {1, 1}},  // the pair without a length is dropped
   };
   for (const auto& c : cases) {
     rg_ZhengShuShuZuLei s(c.starts), l(c.lengths);
@@ -205,7 +204,7 @@ TEST(FindBytesBackwardTest, Cases) {
     const char* pattern;
     int32_t end;
     int32_t want;
-  } cases[] = {{"ab", 5, 3}, {"ab", 4, 0}, {"ab", -1, -1}, {"ab", 100, 3}, {"ab", 1, -1},
+  } cases[] = {{"ab", 5, 3}, {"ab", 4, 0}, {"ab", -1, -1}, {"ab", 100, 3},  {"ab", 1, -1},
                {"ab", 2, 0}, {"", 5, -1},  {"zz", 5, -1},  {"abcab", 5, 0}, {"abcabc", 9, -1}};
   for (const auto& c : cases) {
     EXPECT_EQ(FindBytesBackward(hay, CByteBuffer(std::string_view(c.pattern)), c.end), c.want)
