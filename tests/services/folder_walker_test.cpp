@@ -70,16 +70,20 @@ class FolderWalkerThreadsTest : public ::testing::Test {
   std::string At(const std::string& rel) const { return rel.empty() ? root_ : root_ + "/" + rel; }
   CWString W(const std::string& rel) const { return CWString::FromUtf8(At(rel)); }
   // The events as "folder: file file", relative to the root.
+  std::string Relative(const std::string& path) const {
+    if (path.compare(0, root_.size(), root_) != 0) return path;
+    std::string out(1, '~');
+    out.append(path, root_.size(), std::string::npos);
+    return out;
+  }
   std::vector<std::string> Seen() const {
     std::vector<std::string> out;
     for (const auto& e : receiver_.events) {
-      std::string line =
-          e.folder.size() >= root_.size() && e.folder.compare(0, root_.size(), root_) == 0
-              ? "~" + e.folder.substr(root_.size())
-              : e.folder;
-      line += ":";
+      std::string line = Relative(e.folder);
+      line += ':';
       for (const auto& f : e.files) {
-        line += " " + (f.compare(0, root_.size(), root_) == 0 ? "~" + f.substr(root_.size()) : f);
+        line += ' ';
+        line += Relative(f);
       }
       out.push_back(line);
     }
