@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/app_values.h"
@@ -274,7 +275,7 @@ void rg_CorvaneFanYiLei::Translate(CWString& text, int32_t& charCount, double& f
   } else if (g_EngineStopRequested.load() != 0 && !IsTranslationFailure(result)) {
     result = u"翻译失败：手动停止";
   }
-  text = result;
+  text = std::move(result);
   charCount = totalCount;
   fee = totalFee;
 }
