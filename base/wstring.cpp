@@ -51,6 +51,23 @@ const char16_t* FindUnit(const char16_t* p, const char16_t* e, char16_t c) {
   return nullptr;
 }
 
+const char16_t* FindAnyUnit(const char16_t* p, const char16_t* e, char16_t a, char16_t b,
+                            char16_t c) {
+  constexpr uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
+  const uint64_t pa = kOnes * a, pb = kOnes * b, pc = kOnes * c;
+  auto hasZero = [&](uint64_t x) { return ((x - kOnes) & ~x & kHigh) != 0; };
+  while (e - p >= 4) {
+    uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    if (hasZero(x ^ pa) || hasZero(x ^ pb) || hasZero(x ^ pc)) break;
+    p += 4;
+  }
+  for (; p < e; ++p) {
+    if (*p == a || *p == b || *p == c) return p;
+  }
+  return nullptr;
+}
+
 CWString CWString::FromUtf8(std::string_view in) {
   std::u16string out;
   out.reserve(in.size());

@@ -132,6 +132,9 @@ struct std::hash<CWString> {
 
 // The first code unit c in [p, e), or nullptr; reads four units at a time.
 const char16_t* FindUnit(const char16_t* p, const char16_t* e, char16_t c);
+// The first code unit in [p, e) that is a, b or c, or nullptr.
+const char16_t* FindAnyUnit(const char16_t* p, const char16_t* e, char16_t a, char16_t b,
+                            char16_t c);
 
 inline bool IsAsciiBlank(char16_t c) { return c <= 0x20; }
 inline char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; }

@@ -105,8 +105,15 @@ void ForEachTrimmedLine(const CWString& text, F&& f) {
   size_t pos = 0;
   const size_t n = t.size();
   while (pos < n) {
-    size_t end = t.find(sep, pos);
-    if (end == std::u16string::npos) end = n;
+    size_t end = n;
+    for (const char16_t* p = t.data() + pos, *last = t.data() + n;
+         (p = FindUnit(p, last, sep[0])) != nullptr; ++p) {
+      if (static_cast<size_t>(last - p) >= sep.size() &&
+          std::u16string_view(p, sep.size()) == std::u16string_view(sep)) {
+        end = static_cast<size_t>(p - t.data());
+        break;
+      }
+    }
     size_t b = pos, e = end;
     while (b < e && IsTrimBlank(t[b])) ++b;
     while (e > b && IsTrimBlank(t[e - 1])) --e;

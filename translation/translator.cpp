@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -52,16 +53,13 @@ std::u16string_view CleanText(std::u16string_view raw, CWString& scratch) {
 
 // Appends the text with the double quote, "<" and ">" written as references.
 void AppendHtmlEscaped(CWString& out, const CWString& s) {
-  const std::u16string& t = s.Str();
-  size_t run = 0;
-  for (size_t i = 0; i < t.size(); ++i) {
-    const char16_t* ref = t[i] == u'"' ? u"&quot;" : t[i] == u'<' ? u"&lt;" : t[i] == u'>' ? u"&gt;" : nullptr;
-    if (!ref) continue;
-    out.Str().append(t, run, i - run);
-    out += ref;
-    run = i + 1;
+  const char16_t* p = s.Data();
+  const char16_t* e = p + s.Length();
+  for (const char16_t* q; (q = FindAnyUnit(p, e, u'"', u'<', u'>')) != nullptr; p = q + 1) {
+    out.Str().append(p, static_cast<size_t>(q - p));
+    out += *q == u'"' ? u"&quot;" : *q == u'<' ? u"&lt;" : u"&gt;";
   }
-  out.Str().append(t, run, std::u16string::npos);
+  out.Str().append(p, static_cast<size_t>(e - p));
 }
 
 // One place in the document that gets a translation: a body line, or the
@@ -116,8 +114,16 @@ class DistinctTexts {
     size_t offset, length;
   };
   static uint32_t HashOf(std::u16string_view s) {
+    // Four code units a step.
     uint64_t h = 1469598103934665603ull ^ s.size();
-    for (char16_t c : s) h = (h ^ c) * 1099511628211ull;
+    size_t i = 0;
+    for (; i + 4 <= s.size(); i += 4) {
+      uint64_t x;
+      std::memcpy(&x, s.data() + i, sizeof x);
+      h = (h ^ x) * 0x9E3779B97F4A7C15ull;
+      h ^= h >> 29;
+    }
+    for (; i < s.size(); ++i) h = (h ^ s[i]) * 1099511628211ull;
     return static_cast<uint32_t>(h ^ (h >> 32));
   }
   // The slot that holds the text, or the empty slot where it belongs.
@@ -147,10 +153,7 @@ class DistinctTexts {
 
 // Mode 0 escapes begin with a backslash or a percent sign.
 bool HasEscapes(const CWString& s) {
-  for (char16_t c : s.Str()) {
-    if (c == u'\\' || c == u'%') return true;
-  }
-  return false;
+  return FindAnyUnit(s.Data(), s.Data() + s.Length(), u'\\', u'%', u'%') != nullptr;
 }
 
 // The pause after a batch; ends early on a stop request.
@@ -321,7 +324,10 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
       for (; next < equalsQuote.size(); ++next) {
         int start = equalsQuote[next] - nameLength;
         if (start < from) continue;
-        if (work.Mid(start, nameLength).EqualsNoCase(pattern.Left(nameLength))) {
+        bool same = true;
+        for (int k = 0; k < nameLength && same; ++k)
+          same = AsciiLower(work[start + k]) == pattern[k];
+        if (same) {
           m = start;
           break;
         }
@@ -335,14 +341,25 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
       }
       Place place{valueStart, valueEnd - valueStart, static_cast<int>(attributeNumbers.size()), 0,
                   true};
-      CWString value = work.Mid(valueStart, valueEnd - valueStart);
-      for (const CWString& piece :
-           SplitText(SplitIntoSentenceLines(value, limit), u"\r\n", true, true)) {
-        CWString scratch;
-        std::u16string_view text = CleanText(piece.View(), scratch);
-        if (text.empty()) continue;
-        attributeNumbers.push_back(distinct.NumberOf(text));
-        ++place.count;
+      const std::u16string_view value(work.Data() + valueStart,
+                                      static_cast<size_t>(valueEnd - valueStart));
+      CWString scratch;
+      if (value.size() <= static_cast<size_t>(limit) &&
+          value.find_first_of(u"\r\n") == std::u16string_view::npos) {
+        // A short value on one line is one piece: the cutting would only trim it.
+        std::u16string_view text = CleanText(value, scratch);
+        if (!text.empty()) {
+          attributeNumbers.push_back(distinct.NumberOf(text));
+          ++place.count;
+        }
+      } else {
+        for (const CWString& piece :
+             SplitText(SplitIntoSentenceLines(CWString(value), limit), u"\r\n", true, true)) {
+          std::u16string_view text = CleanText(piece.View(), scratch);
+          if (text.empty()) continue;
+          attributeNumbers.push_back(distinct.NumberOf(text));
+          ++place.count;
+        }
       }
       if (place.count > 0) found.push_back(place);
       from = valueEnd;
@@ -374,9 +391,8 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
     for (auto [from, length] : SentenceLineRanges(masked, limit)) {
       const int stop = from + length;
       for (int i = from; i <= stop;) {
-        int e = i;
-        while (e < stop && m[static_cast<size_t>(e)] != u'\r' && m[static_cast<size_t>(e)] != u'\n')
-          ++e;
+        const char16_t* brk = FindAnyUnit(m.data() + i, m.data() + stop, u'\r', u'\n', u'\n');
+        const int e = brk ? static_cast<int>(brk - m.data()) : stop;
         int b = i, f = e;
         while (b < f && IsAsciiBlank(m[static_cast<size_t>(b)])) ++b;
         while (f > b && IsAsciiBlank(m[static_cast<size_t>(f) - 1])) --f;
@@ -476,10 +492,17 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
   // untranslated keeps its own original characters.
   std::vector<const Place*> all;
   all.reserve(bodyPlaces.size() + attributePlaces.size());
-  for (const Place& p : bodyPlaces) all.push_back(&p);
-  for (const Place& p : attributePlaces) all.push_back(&p);
-  std::stable_sort(all.begin(), all.end(),
-                   [](const Place* a, const Place* b) { return a->start < b->start; });
+  // Both lists are in document order already: merge them, body lines first
+  // at an equal start.
+  {
+    size_t a = 0;
+    for (const Place& body : bodyPlaces) {
+      while (a < attributePlaces.size() && attributePlaces[a].start < body.start)
+        all.push_back(&attributePlaces[a++]);
+      all.push_back(&body);
+    }
+    for (; a < attributePlaces.size(); ++a) all.push_back(&attributePlaces[a]);
+  }
   std::vector<const Place*> places;
   places.reserve(all.size());
   for (const Place* p : all) {
