@@ -136,6 +136,20 @@ const char16_t* FindUnit(const char16_t* p, const char16_t* e, char16_t c);
 const char16_t* FindAnyUnit(const char16_t* p, const char16_t* e, char16_t a, char16_t b,
                             char16_t c);
 
+// Past the run of blanks (U+0020) that starts at p, four units at a time;
+// the masked texts of the pipeline are mostly such runs.
+inline const char16_t* SkipSpaceRun(const char16_t* p, const char16_t* e) {
+  constexpr uint64_t kSpaces = 0x0020002000200020ull;
+  while (e - p >= 4) {
+    uint64_t x;
+    __builtin_memcpy(&x, p, sizeof x);
+    if (x != kSpaces) break;
+    p += 4;
+  }
+  while (p < e && *p == u' ') ++p;
+  return p;
+}
+
 inline bool IsAsciiBlank(char16_t c) { return c <= 0x20; }
 inline char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; }
 inline char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? c - 32 : c; }

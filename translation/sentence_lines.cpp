@@ -115,7 +115,14 @@ void ForEachTrimmedLine(const CWString& text, F&& f) {
       }
     }
     size_t b = pos, e = end;
-    while (b < e && IsTrimBlank(t[b])) ++b;
+    for (;;) {
+      b = static_cast<size_t>(SkipSpaceRun(t.data() + b, t.data() + e) - t.data());
+      if (b < e && IsTrimBlank(t[b])) {
+        ++b;
+      } else {
+        break;
+      }
+    }
     while (e > b && IsTrimBlank(t[e - 1])) --e;
     pos = end + sep.size();
     if (e > b) f(static_cast<int>(b), static_cast<int>(e));

@@ -394,7 +394,14 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
         const char16_t* brk = FindAnyUnit(m.data() + i, m.data() + stop, u'\r', u'\n', u'\n');
         const int e = brk ? static_cast<int>(brk - m.data()) : stop;
         int b = i, f = e;
-        while (b < f && IsAsciiBlank(m[static_cast<size_t>(b)])) ++b;
+        for (;;) {
+          b = static_cast<int>(SkipSpaceRun(m.data() + b, m.data() + f) - m.data());
+          if (b < f && IsAsciiBlank(m[static_cast<size_t>(b)])) {
+            ++b;
+          } else {
+            break;
+          }
+        }
         while (f > b && IsAsciiBlank(m[static_cast<size_t>(f) - 1])) --f;
         if (f > b) lines.emplace_back(b, f - b);
         i = e + 1;
