@@ -175,8 +175,10 @@ namespace {
 
 // Whether `pattern` (lower case) stands at position i of the text, ASCII case
 // folded.
-bool MatchesAt(const std::u16string& t, size_t i, const std::u16string& pattern) {
+inline bool MatchesAt(const std::u16string& t, size_t i, const std::u16string& pattern) {
   if (i + pattern.size() > t.size()) return false;
+  // Most candidates differ right after their "<".
+  if (pattern.size() > 1 && AsciiLower(t[i + 1]) != pattern[1]) return false;
   for (size_t k = 0; k < pattern.size(); ++k) {
     if (AsciiLower(t[i + k]) != pattern[k]) return false;
   }
