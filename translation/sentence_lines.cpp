@@ -197,6 +197,10 @@ CWString BlankHtmlMarkup(const CWString& text, const CWString& includeTags,
   // the ">" before it; all searches below work on these lists.
   std::vector<int> lts, gts, lastLtBeforeGt;
   std::vector<char> clean;
+  lts.reserve(static_cast<size_t>(n) / 16);
+  gts.reserve(static_cast<size_t>(n) / 16);
+  lastLtBeforeGt.reserve(static_cast<size_t>(n) / 16);
+  clean.reserve(static_cast<size_t>(n) / 16);
   {
     int lastLt = -1, prevGt = -1;
     const char16_t* d = t.data();

@@ -298,8 +298,14 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
   const int32_t limit = EngineBatchLimit(engineIndex);
   const double price = EnginePricePerChar(engineIndex);
 
-  CWString work = document;
-  work.Replace(u"&nbsp;", u"\u3000");
+  // The document with every "&nbsp;" as U+3000; a copy only when it has one.
+  CWString replaced;
+  const bool hasNbsp = document.Contains(u"&nbsp;");
+  if (hasNbsp) {
+    replaced = document;
+    replaced.Replace(u"&nbsp;", u"\u3000");
+  }
+  const CWString& work = hasNbsp ? replaced : document;
 
   DistinctTexts distinct(static_cast<size_t>(work.Length() / 64) + 16);
   std::vector<Place> attributePlaces;
@@ -415,10 +421,20 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
       std::u16string_view text = CleanText(line, scratch);
       if (text.empty()) continue;
       int number = distinct.NumberOf(text);
-      // The last occurrence of the line that ends at or before `end`.
-      size_t at = static_cast<int>(line.size()) <= end
-                      ? std::u16string_view(m).rfind(line, static_cast<size_t>(end) - line.size())
-                      : std::u16string_view::npos;
+      // The last occurrence of the line that ends at or before `end`; the
+      // gap before `end` is mostly blanked markup, so test the first unit
+      // before comparing.
+      size_t at = std::u16string_view::npos;
+      if (static_cast<int>(line.size()) <= end) {
+        const char16_t first = line[0];
+        const size_t bytes = line.size() * sizeof(char16_t);
+        for (size_t i = static_cast<size_t>(end) - line.size() + 1; i-- > 0;) {
+          if (m[i] == first && std::memcmp(m.data() + i, line.data(), bytes) == 0) {
+            at = i;
+            break;
+          }
+        }
+      }
       if (at == std::u16string_view::npos)
         return CWString(u"翻译失败：提取内容异常=") + CWString(line);
       bodyPlaces.push_back({static_cast<int>(at), it->second, number, 1, false});
