@@ -12,8 +12,6 @@
 
 namespace {
 
-bool IsWideBlank(char16_t c) { return c <= 0x20 || c == 0x00A0 || c == 0x3000; }
-
 int HexDigitValue(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -62,17 +60,17 @@ CWString TrimBlank(const CWString& text, int32_t mode) {
     std::u16string out;
     out.reserve(s.size());
     for (char16_t c : s) {
-      if (!IsWideBlank(c)) out += c;
+      if (!IsTrimBlank(c)) out += c;
     }
     return CWString(std::move(out));
   }
   size_t begin = 0;
   size_t end = s.size();
   if (mode == 0 || mode == 1) {
-    while (begin < end && IsWideBlank(s[begin])) ++begin;
+    while (begin < end && IsTrimBlank(s[begin])) ++begin;
   }
   if (mode == 0 || mode == 2) {
-    while (end > begin && IsWideBlank(s[end - 1])) --end;
+    while (end > begin && IsTrimBlank(s[end - 1])) --end;
   }
   return CWString(std::u16string_view(s).substr(begin, end - begin));
 }

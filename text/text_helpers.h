@@ -13,6 +13,8 @@
 // Removes U+0000-U+0020, U+00A0 and U+3000: mode 0 at both ends, 1 at the
 // start, 2 at the end, 3 everywhere; any other mode leaves the text as it is.
 CWString TrimBlank(const CWString& text, int32_t mode = 0);
+// The blanks TrimBlank removes.
+inline bool IsTrimBlank(char16_t c) { return c <= 0x20 || c == 0x00A0 || c == 0x3000; }
 
 // The first code unit, or 32 (a blank) for an empty text.
 char16_t FirstCharCode(const CWString& text);

@@ -20,8 +20,6 @@ bool IsClosingWeak(char16_t c) {
 }
 bool IsOpeningWeak(char16_t c) { return c == u'“' || c == u'(' || c == u'（'; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-// The blanks that TrimBlank removes.
-bool IsTrimBlank(char16_t c) { return c <= 0x20 || c == 0xA0 || c == 0x3000; }
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 

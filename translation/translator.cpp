@@ -28,8 +28,6 @@ std::atomic<TranslationProgressEvent::Handler> g_progressHandler{nullptr};
 
 int32_t ClampEngine(int32_t i) { return std::clamp(i, 0, 4); }
 
-bool IsTrimBlank(char16_t c) { return c <= 0x20 || c == 0xA0 || c == 0x3000; }
-
 std::u16string_view TrimmedView(std::u16string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && IsTrimBlank(s[b])) ++b;
