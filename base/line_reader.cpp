@@ -1,17 +1,12 @@
 #include "base/line_reader.h"
 
+CWString OwnLineBreak(const CWString& text) {
+  if (text.Contains(u"\r\n")) return u"\r\n";
+  return text.FindChar(u'\r') >= 0 ? u"\r" : u"\n";
+}
+
 void rg_CorvaneDouRuYiHangLei::Begin(const CWString& sep) {
-  if (sep.IsEmpty() || sep == u"\r\n") {
-    if (readText.Contains(u"\r\n")) {
-      separator = u"\r\n";
-    } else if (readText.FindChar(u'\r') >= 0) {
-      separator = u"\r";
-    } else {
-      separator = u"\n";
-    }
-  } else {
-    separator = sep;
-  }
+  separator = sep.IsEmpty() || sep == u"\r\n" ? OwnLineBreak(readText) : sep;
   separatorLength = separator.Length();
   position = 0;
   lastIndex = readText.Length() - 1;

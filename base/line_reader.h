@@ -3,6 +3,9 @@
 #include "base/object.h"
 #include "base/wstring.h"
 
+// A text's own line break: CR LF when it holds one, else CR, else LF.
+CWString OwnLineBreak(const CWString& text);
+
 // Hands out the lines of a text one by one. Assign readText, call Begin, then
 // ReadLine while AtEnd is false. An empty separator or CR LF picks the text's
 // own line break: CR LF when it holds one, else CR, else LF.

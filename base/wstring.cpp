@@ -5,6 +5,10 @@
 #include <cstring>
 #include <ostream>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool UnitsEqual(const char16_t* a, const char16_t* b, size_t n, bool ignoreCase) {
@@ -35,7 +39,19 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
+// Both searches compare eight units at a time where SSE2 is there (every
+// x86-64 processor), four at a time in a 64-bit word elsewhere.
 const char16_t* FindUnit(const char16_t* p, const char16_t* e, char16_t c) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi16(static_cast<short>(c));
+  for (; e - p >= 16; p += 16) {
+    const __m128i x = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), v);
+    const __m128i y =
+        _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), v);
+    const int mask = _mm_movemask_epi8(_mm_packs_epi16(x, y));
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+#else
   constexpr uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
   const uint64_t pattern = kOnes * c;
   while (e - p >= 4) {
@@ -45,6 +61,7 @@ const char16_t* FindUnit(const char16_t* p, const char16_t* e, char16_t c) {
     if (((x - kOnes) & ~x & kHigh) != 0) break;  // some unit equals c
     p += 4;
   }
+#endif
   for (; p < e; ++p) {
     if (*p == c) return p;
   }
@@ -53,6 +70,20 @@ const char16_t* FindUnit(const char16_t* p, const char16_t* e, char16_t c) {
 
 const char16_t* FindAnyUnit(const char16_t* p, const char16_t* e, char16_t a, char16_t b,
                             char16_t c) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+  auto hits = [&](const char16_t* q) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, va), _mm_cmpeq_epi16(x, vb)),
+                        _mm_cmpeq_epi16(x, vc));
+  };
+  for (; e - p >= 16; p += 16) {
+    const int mask = _mm_movemask_epi8(_mm_packs_epi16(hits(p), hits(p + 8)));
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+#else
   constexpr uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
   const uint64_t pa = kOnes * a, pb = kOnes * b, pc = kOnes * c;
   auto hasZero = [&](uint64_t x) { return ((x - kOnes) & ~x & kHigh) != 0; };
@@ -62,6 +93,7 @@ const char16_t* FindAnyUnit(const char16_t* p, const char16_t* e, char16_t a, ch
     if (hasZero(x ^ pa) || hasZero(x ^ pb) || hasZero(x ^ pc)) break;
     p += 4;
   }
+#endif
   for (; p < e; ++p) {
     if (*p == a || *p == b || *p == c) return p;
   }

@@ -130,7 +130,7 @@ struct std::hash<CWString> {
   size_t operator()(const CWString& s) const noexcept { return std::hash<std::u16string>()(s.Str()); }
 };
 
-// The first code unit c in [p, e), or nullptr; reads four units at a time.
+// The first code unit c in [p, e), or nullptr; compares several units a step.
 const char16_t* FindUnit(const char16_t* p, const char16_t* e, char16_t c);
 // The first code unit in [p, e) that is a, b or c, or nullptr.
 const char16_t* FindAnyUnit(const char16_t* p, const char16_t* e, char16_t a, char16_t b,

@@ -46,7 +46,10 @@ void BM_Translate(benchmark::State& state) {
   rg_CorvaneFanYiLei tr;
   tr.SetEngineSeam(Identity);
   for (auto _ : state) {
+    // The copy of the input is not part of the work measured.
+    state.PauseTiming();
     CWString text = doc;
+    state.ResumeTiming();
     int32_t count = 0;
     double fee = 0;
     tr.Translate(text, count, fee, -1);

@@ -91,47 +91,53 @@ struct Range {
 
 namespace {
 
-// Walks the lines of a text (with the line break it uses itself), each
+using Ranges = std::vector<std::pair<int, int>>;
+
+// Walks the lines of the pieces (start, end) of a text, each split at `sep`,
 // trimmed, empty ones skipped: f(start, end) per line.
 template <class F>
-void ForEachTrimmedLine(const CWString& text, F&& f) {
-  rg_CorvaneDouRuYiHangLei reader;
-  reader.readText = text;
-  reader.Begin(CWString());
-  const std::u16string& t = text.Str();
-  const std::u16string& sep = reader.separator.Str();
-  size_t pos = 0;
-  const size_t n = t.size();
-  while (pos < n) {
-    size_t end = n;
-    for (const char16_t* p = t.data() + pos, *last = t.data() + n;
-         (p = FindUnit(p, last, sep[0])) != nullptr; ++p) {
-      if (static_cast<size_t>(last - p) >= sep.size() &&
-          std::u16string_view(p, sep.size()) == std::u16string_view(sep)) {
-        end = static_cast<size_t>(p - t.data());
-        break;
+void ForEachTrimmedLine(const CWString& text, const Ranges& pieces, std::u16string_view sep, F&& f) {
+  const char16_t* t = text.Data();
+  for (auto [from, to] : pieces) {
+    size_t pos = static_cast<size_t>(from);
+    const size_t n = static_cast<size_t>(to);
+    while (pos < n) {
+      size_t end = n;
+      for (const char16_t* p = t + pos, *last = t + n; (p = FindUnit(p, last, sep[0])) != nullptr;
+           ++p) {
+        if (static_cast<size_t>(last - p) >= sep.size() && std::u16string_view(p, sep.size()) == sep) {
+          end = static_cast<size_t>(p - t);
+          break;
+        }
       }
-    }
-    size_t b = pos, e = end;
-    for (;;) {
-      b = static_cast<size_t>(SkipSpaceRun(t.data() + b, t.data() + e) - t.data());
-      if (b < e && IsTrimBlank(t[b])) {
-        ++b;
-      } else {
-        break;
+      size_t b = pos, e = end;
+      for (;;) {
+        b = static_cast<size_t>(SkipSpaceRun(t + b, t + e) - t);
+        if (b < e && IsTrimBlank(t[b])) {
+          ++b;
+        } else {
+          break;
+        }
       }
+      while (e > b && IsTrimBlank(t[e - 1])) --e;
+      pos = end + sep.size();
+      if (e > b) f(static_cast<int>(b), static_cast<int>(e));
     }
-    while (e > b && IsTrimBlank(t[e - 1])) --e;
-    pos = end + sep.size();
-    if (e > b) f(static_cast<int>(b), static_cast<int>(e));
   }
 }
 
-}  // namespace
+// The lines of a whole text, split at its own line break.
+template <class F>
+void ForEachTrimmedLine(const CWString& text, F&& f) {
+  const CWString sep = OwnLineBreak(text);
+  ForEachTrimmedLine(text, Ranges{{0, text.Length()}}, sep.View(), f);
+}
 
-std::vector<std::pair<int, int>> SentenceLineRanges(const CWString& text, int limit) {
-  std::vector<std::pair<int, int>> out;
-  ForEachTrimmedLine(text, [&](int b, int e) {
+// The line ranges of the given lines, long ones cut into pieces.
+template <class Walk>
+Ranges CutLineRanges(const CWString& text, int limit, Walk&& walk) {
+  Ranges out;
+  walk([&](int b, int e) {
     if (limit > 0 && e - b > limit) {
       int from = b;
       for (int cut : CutPositions(CWString(text.Data() + b, e - b), limit)) {
@@ -144,6 +150,32 @@ std::vector<std::pair<int, int>> SentenceLineRanges(const CWString& text, int li
     }
   });
   return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<int, int>> SentenceLineRanges(const CWString& text, int limit) {
+  return CutLineRanges(text, limit, [&](auto&& f) { ForEachTrimmedLine(text, f); });
+}
+
+std::vector<std::pair<int, int>> SentenceLineRangesOutsideMarkup(const CWString& text, int limit,
+                                                                 const CWString& elements) {
+  const Ranges markup = HtmlMarkupRanges(text, CWString(), CWString(), elements);
+  // Without markup the blanked copy is the text itself.
+  if (markup.empty()) return SentenceLineRanges(text, limit);
+  // Every blanked stretch starts with a CR LF, so the copy's lines break at
+  // CR LF, at each stretch and inside the text between stretches; the blanks
+  // after the CR LF only ever lead a line and fall to trimming.
+  Ranges between;
+  between.reserve(markup.size() + 1);
+  int at = 0;
+  for (auto [start, length] : markup) {
+    if (start > at) between.emplace_back(at, start);
+    at = start + length;
+  }
+  if (text.Length() > at) between.emplace_back(at, text.Length());
+  return CutLineRanges(text, limit,
+                       [&](auto&& f) { ForEachTrimmedLine(text, between, u"\r\n", f); });
 }
 
 CWString SplitIntoSentenceLines(const CWString& text, int limit, const CWString& prefix,
@@ -185,9 +217,9 @@ inline bool MatchesAt(const std::u16string& t, size_t i, const std::u16string& p
 
 }  // namespace
 
-CWString BlankHtmlMarkup(const CWString& text, const CWString& includeTags,
-                         const CWString& excludeTags, const CWString& elements,
-                         const CWString& separator) {
+std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text, const CWString& includeTags,
+                                                  const CWString& excludeTags,
+                                                  const CWString& elements) {
   const std::u16string& t = text.Str();
   const int n = text.Length();
 
@@ -203,20 +235,16 @@ CWString BlankHtmlMarkup(const CWString& text, const CWString& includeTags,
     int lastLt = -1, prevGt = -1;
     const char16_t* d = t.data();
     const char16_t* e = d + n;
-    const char16_t* lt = FindUnit(d, e, u'<');
-    const char16_t* gt = FindUnit(d, e, u'>');
-    while (lt || gt) {
-      if (lt && (!gt || lt < gt)) {
-        lastLt = static_cast<int>(lt - d);
-        lts.push_back(lastLt);
-        lt = FindUnit(lt + 1, e, u'<');
+    for (const char16_t* q = d; (q = FindAnyUnit(q, e, u'<', u'>', u'>')) != nullptr; ++q) {
+      const int i = static_cast<int>(q - d);
+      if (*q == u'<') {
+        lastLt = i;
+        lts.push_back(i);
       } else {
-        const int i = static_cast<int>(gt - d);
         gts.push_back(i);
         lastLtBeforeGt.push_back(lastLt);
         clean.push_back(prevGt >= 0 && lastLt < prevGt);
         prevGt = i;
-        gt = FindUnit(gt + 1, e, u'>');
       }
     }
   }
@@ -290,17 +318,30 @@ CWString BlankHtmlMarkup(const CWString& text, const CWString& includeTags,
   for (size_t k = 1; k < listEnds.size(); ++k)
     std::inplace_merge(ranges.begin(), ranges.begin() + static_cast<long>(listEnds[k - 1]),
                        ranges.begin() + static_cast<long>(listEnds[k]), byStart);
+  std::vector<std::pair<int, int>> kept;
+  kept.reserve(ranges.size());
+  int end = 0;
+  for (const Range& r : ranges) {
+    if (r.start < end) continue;
+    kept.emplace_back(r.start, r.length);
+    end = r.start + r.length;
+  }
+  return kept;
+}
+
+CWString BlankHtmlMarkup(const CWString& text, const CWString& includeTags,
+                         const CWString& excludeTags, const CWString& elements,
+                         const CWString& separator) {
+  const std::u16string& t = text.Str();
   CWString out;
-  out.Reserve(n);
+  out.Reserve(text.Length());
   std::u16string& o = out.Str();
   int copied = 0;
-  for (const Range& r : ranges) {
-    if (r.start < copied) continue;
-    o.append(t, static_cast<size_t>(copied), static_cast<size_t>(r.start - copied));
+  for (auto [start, length] : HtmlMarkupRanges(text, includeTags, excludeTags, elements)) {
+    o.append(t, static_cast<size_t>(copied), static_cast<size_t>(start - copied));
     o += separator.Str();
-    if (r.length > separator.Length())
-      o.append(static_cast<size_t>(r.length - separator.Length()), u' ');
-    copied = r.start + r.length;
+    if (length > separator.Length()) o.append(static_cast<size_t>(length - separator.Length()), u' ');
+    copied = start + length;
   }
   o.append(t, static_cast<size_t>(copied), std::u16string::npos);
   return out;

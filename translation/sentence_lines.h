@@ -16,6 +16,18 @@ CWString SplitIntoSentenceLines(const CWString& text, int limit, const CWString&
 // is cut gives one range per piece.
 std::vector<std::pair<int, int>> SentenceLineRanges(const CWString& text, int limit);
 
+// The same lines as SentenceLineRanges gives for
+// BlankHtmlMarkup(text, "", "", elements, "\r\n"), found without making
+// that copy.
+std::vector<std::pair<int, int>> SentenceLineRangesOutsideMarkup(const CWString& text, int limit,
+                                                                 const CWString& elements);
+
+// The stretches (start, length) that BlankHtmlMarkup overwrites, in order and
+// apart from each other.
+std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text, const CWString& includeTags,
+                                                  const CWString& excludeTags,
+                                                  const CWString& elements);
+
 // A copy of an HTML text in which every tag and every element named in
 // `elements` (comma-separated, lower case) is overwritten by `separator`
 // followed by blanks, so that every other character keeps its position.

@@ -1,9 +1,11 @@
 #include "translation/translator.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -73,7 +75,8 @@ struct Place {
 };
 
 // The distinct texts of a pass, numbered in the order they are first met.
-// The texts lie end to end in one buffer and an open-addressing table of
+// A text that lies in the document is kept as a view of it; a decoded one is
+// copied into blocks that never move. An open-addressing table of
 // (hash, number) pairs finds them: large articles hold hundreds of thousands
 // of texts, and a flat table touches far less memory than a node per text.
 class DistinctTexts {
@@ -82,35 +85,8 @@ class DistinctTexts {
     size_t cap = 64;
     while (cap < expected * 2) cap <<= 1;
     slots_.assign(cap, Slot{0, -1});
-    spans_.reserve(expected);
+    texts_.reserve(expected);
   }
-  int NumberOf(std::u16string_view text) {
-    const uint32_t h = HashOf(text);
-    size_t i = Probe(text, h);
-    if (slots_[i].number >= 0) return slots_[i].number;
-    const int number = static_cast<int>(spans_.size());
-    spans_.push_back({arena_.size(), text.size()});
-    arena_.append(text);
-    slots_[i] = Slot{h, number};
-    if (spans_.size() * 2 > slots_.size()) Grow();
-    return number;
-  }
-  // The number of a text, or -1.
-  int Find(std::u16string_view text) const { return slots_[Probe(text, HashOf(text))].number; }
-  int Count() const { return static_cast<int>(spans_.size()); }
-  std::u16string_view Text(int i) const {
-    const Span& s = spans_[static_cast<size_t>(i)];
-    return std::u16string_view(arena_.data() + s.offset, s.length);
-  }
-
- private:
-  struct Slot {
-    uint32_t hash;
-    int32_t number;
-  };
-  struct Span {
-    size_t offset, length;
-  };
   static uint32_t HashOf(std::u16string_view s) {
     // Four code units a step.
     uint64_t h = 1469598103934665603ull ^ s.size();
@@ -124,6 +100,30 @@ class DistinctTexts {
     for (; i < s.size(); ++i) h = (h ^ s[i]) * 1099511628211ull;
     return static_cast<uint32_t>(h ^ (h >> 32));
   }
+  // Brings the slot of a hash into the cache ahead of NumberOf.
+  void Prefetch(uint32_t h) const { __builtin_prefetch(&slots_[h & (slots_.size() - 1)]); }
+  // The text's number, a new one when it is new. `lasting` says the text
+  // outlives this object, so a view of it is enough.
+  int NumberOf(std::u16string_view text, bool lasting) { return NumberOf(text, HashOf(text), lasting); }
+  int NumberOf(std::u16string_view text, uint32_t h, bool lasting) {
+    size_t i = Probe(text, h);
+    if (slots_[i].number >= 0) return slots_[i].number;
+    const int number = static_cast<int>(texts_.size());
+    texts_.push_back(lasting ? text : Keep(text));
+    slots_[i] = Slot{h, number};
+    if (texts_.size() * 2 > slots_.size()) Grow();
+    return number;
+  }
+  // The number of a text, or -1.
+  int Find(std::u16string_view text) const { return slots_[Probe(text, HashOf(text))].number; }
+  int Count() const { return static_cast<int>(texts_.size()); }
+  std::u16string_view Text(int i) const { return texts_[static_cast<size_t>(i)]; }
+
+ private:
+  struct Slot {
+    uint32_t hash;
+    int32_t number;
+  };
   // The slot that holds the text, or the empty slot where it belongs.
   size_t Probe(std::u16string_view text, uint32_t h) const {
     const size_t mask = slots_.size() - 1;
@@ -131,6 +131,18 @@ class DistinctTexts {
       const Slot& slot = slots_[i];
       if (slot.number < 0 || (slot.hash == h && Text(slot.number) == text)) return i;
     }
+  }
+  std::u16string_view Keep(std::u16string_view text) {
+    constexpr size_t kBlock = 1 << 15;
+    if (blocks_.empty() || blockUsed_ + text.size() > blockSize_) {
+      blockSize_ = std::max(kBlock, text.size());
+      blocks_.push_back(std::make_unique<char16_t[]>(blockSize_));
+      blockUsed_ = 0;
+    }
+    char16_t* at = blocks_.back().get() + blockUsed_;
+    std::copy(text.begin(), text.end(), at);
+    blockUsed_ += text.size();
+    return std::u16string_view(at, text.size());
   }
   void Grow() {
     std::vector<Slot> old = std::move(slots_);
@@ -145,8 +157,9 @@ class DistinctTexts {
   }
 
   std::vector<Slot> slots_;
-  std::vector<Span> spans_;
-  std::u16string arena_;
+  std::vector<std::u16string_view> texts_;
+  std::vector<std::unique_ptr<char16_t[]>> blocks_;
+  size_t blockSize_ = 0, blockUsed_ = 0;
 };
 
 // Mode 0 escapes begin with a backslash or a percent sign.
@@ -353,7 +366,7 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
         // A short value on one line is one piece: the cutting would only trim it.
         std::u16string_view text = CleanText(value, scratch);
         if (!text.empty()) {
-          attributeNumbers.push_back(distinct.NumberOf(text));
+          attributeNumbers.push_back(distinct.NumberOf(text, text.data() != scratch.Data()));
           ++place.count;
         }
       } else {
@@ -361,7 +374,7 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
              SplitText(SplitIntoSentenceLines(CWString(value), limit), u"\r\n", true, true)) {
           std::u16string_view text = CleanText(piece.View(), scratch);
           if (text.empty()) continue;
-          attributeNumbers.push_back(distinct.NumberOf(text));
+          attributeNumbers.push_back(distinct.NumberOf(text, false));
           ++place.count;
         }
       }
@@ -377,22 +390,31 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
   }
 
   // Masking: tags, scripts, styles, objects and kept keywords drop out of the
-  // lines, every other character keeps its position.
-  CWString masked = BlankHtmlMarkup(work, CWString(), CWString(), u"script,style,object", u"\r\n");
+  // lines, every other character keeps its position. Without kept keywords
+  // the lines are found between the markup, with no masked copy.
+  const char16_t* const elements = u"script,style,object";
+  CWString masked;
+  bool useMasked = false;
   {
     rg_HuChiZiDongSuoLei g(g_HandOverLock);
-    if (!g_KeywordFilter.WordList.IsEmpty()) masked = g_KeywordFilter.ReplaceWords(masked, u"\n");
+    useMasked = !g_KeywordFilter.WordList.IsEmpty();
+    if (useMasked)
+      masked = g_KeywordFilter.ReplaceWords(
+          BlankHtmlMarkup(work, CWString(), CWString(), elements, u"\r\n"), u"\n");
   }
+  const std::vector<std::pair<int, int>> sentenceLines =
+      useMasked ? SentenceLineRanges(masked, limit)
+                : SentenceLineRangesOutsideMarkup(work, limit, elements);
 
-  // Body lines, walked from the end so that each is found before the one
-  // after it was replaced.
+  // Body lines. Their texts are numbered from the end of the document to its
+  // start, which is the order the batches send them in.
   std::vector<Place> bodyPlaces;
   {
     // The lines: the cut masked text split at every CR and LF, each trimmed
     // of codes 0-32, empty ones dropped.
-    const std::u16string& m = masked.Str();
+    const std::u16string& m = useMasked ? masked.Str() : work.Str();
     std::vector<std::pair<int, int>> lines;
-    for (auto [from, length] : SentenceLineRanges(masked, limit)) {
+    for (auto [from, length] : sentenceLines) {
       const int stop = from + length;
       for (int i = from; i <= stop;) {
         const char16_t* brk = FindAnyUnit(m.data() + i, m.data() + stop, u'\r', u'\n', u'\n');
@@ -412,32 +434,36 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
       }
     }
     bodyPlaces.reserve(lines.size());
-    int end = work.Length();
-    CWString scratch;
+    // A few lines ahead of the one being numbered, so that the table slot of
+    // each is fetched while the ones before it are looked up.
+    constexpr size_t kAhead = 8;
+    struct Pending {
+      int start, length;
+      std::u16string_view text;
+      uint32_t hash;
+    };
+    std::array<Pending, kAhead> ahead;
+    std::array<CWString, kAhead> scratch;
+    size_t cleaned = 0, numbered = 0;
+    auto numberNext = [&] {
+      const Pending& p = ahead[numbered % kAhead];
+      const bool lasting = p.text.data() != scratch[numbered % kAhead].Data();
+      bodyPlaces.push_back({p.start, p.length, distinct.NumberOf(p.text, p.hash, lasting), 1, false});
+      ++numbered;
+    };
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+      if (cleaned - numbered == kAhead) numberNext();
+      const size_t k = cleaned % kAhead;
       std::u16string_view line(m.data() + it->first, static_cast<size_t>(it->second));
-      std::u16string_view text = CleanText(line, scratch);
+      std::u16string_view text = CleanText(line, scratch[k]);
       if (text.empty()) continue;
-      int number = distinct.NumberOf(text);
-      // The last occurrence of the line that ends at or before `end`; the
-      // gap before `end` is mostly blanked markup, so test the first unit
-      // before comparing.
-      size_t at = std::u16string_view::npos;
-      if (static_cast<int>(line.size()) <= end) {
-        const char16_t first = line[0];
-        const size_t bytes = line.size() * sizeof(char16_t);
-        for (size_t i = static_cast<size_t>(end) - line.size() + 1; i-- > 0;) {
-          if (m[i] == first && std::memcmp(m.data() + i, line.data(), bytes) == 0) {
-            at = i;
-            break;
-          }
-        }
-      }
-      if (at == std::u16string_view::npos)
-        return CWString(u"翻译失败：提取内容异常=") + CWString(line);
-      bodyPlaces.push_back({static_cast<int>(at), it->second, number, 1, false});
-      end = static_cast<int>(at);
+      // Masking keeps every position, so the line's translation goes where
+      // the line stands; an equal text elsewhere is never touched.
+      ahead[k] = {it->first, it->second, text, DistinctTexts::HashOf(text)};
+      distinct.Prefetch(ahead[k].hash);
+      ++cleaned;
     }
+    while (numbered < cleaned) numberNext();
     std::reverse(bodyPlaces.begin(), bodyPlaces.end());
   }
 
@@ -481,8 +507,12 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
         const CWString& source =
             HasEscapes(sources[j]) ? (decoded = DecodeCharEscapes(sources[j], 0)) : sources[j];
         // A text takes one translation; an echo of a text already done
-        // matches nothing.
-        int number = distinct.Find(source.View());
+        // matches nothing. Engines mostly echo the batch in order, so the
+        // text at the same position is tried before the table.
+        const bool samePlace =
+            j < static_cast<int>(batchNumbers.size()) &&
+            distinct.Text(batchNumbers[static_cast<size_t>(j)]) == source.View();
+        int number = samePlace ? batchNumbers[static_cast<size_t>(j)] : distinct.Find(source.View());
         if (number >= 0 && translated[static_cast<size_t>(number)]) number = -1;
         // An engine may normalise what it echoes (blanks, escapes): when it
         // returned one segment per text, the position tells which text it is.

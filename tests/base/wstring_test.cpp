@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <clocale>
 
 #include "base/arrays.h"
@@ -24,6 +26,30 @@ TEST(CWStringTest, FindForwardAndBackwardEdgeRules) {
   for (const auto& c : cases) {
     EXPECT_EQ(t.Find(c.sub, c.start, c.ignoreCase, c.backward), c.expect)
         << CWString(c.sub) << " start " << c.start << " backward " << c.backward;
+  }
+}
+
+// The unit searches against a plain loop, at every length, offset and
+// position, with units that share bytes or sign bits with the ones sought.
+TEST(CWStringTest, UnitSearchesFindTheFirstMatch) {
+  const char16_t fill[] = {u'a', 0xFFFF, 0x8000, 0x3C00, 0x003D, u' '};
+  std::u16string buffer(80, u'a');
+  for (int length = 0; length <= 40; ++length) {
+    for (int offset = 0; offset < 3; ++offset) {
+      for (int at = -1; at < length; ++at) {
+        for (int f = 0; f < 6; ++f) {
+          for (int i = 0; i < length; ++i) buffer[offset + i] = fill[(i + f) % 6];
+          if (at >= 0) buffer[offset + at] = u'<';
+          if (at >= 0 && at + 3 < length) buffer[offset + at + 3] = u'>';
+          const char16_t* p = buffer.data() + offset;
+          const char16_t* e = p + length;
+          const char16_t* one = std::find(p, e, u'<');
+          EXPECT_EQ(FindUnit(p, e, u'<'), one == e ? nullptr : one) << length << " " << at;
+          const char16_t* any = std::find_if(p, e, [](char16_t c) { return c == u'>' || c == 0x8000; });
+          EXPECT_EQ(FindAnyUnit(p, e, u'>', 0x8000, u'>'), any == e ? nullptr : any);
+        }
+      }
+    }
   }
 }
 

@@ -96,3 +96,28 @@ TEST(BlankHtmlMarkupTest, Cases) {
     EXPECT_EQ(out.Length(), CWString(c.text).Length());
   }
 }
+
+// The lines found between the markup are the lines of the blanked copy, on
+// random pages full of line breaks, blanks and broken markup.
+TEST(SentenceLinesTest, LinesOutsideMarkupMatchTheBlankedCopy) {
+  const char16_t* pieces[] = {u"<p>",  u"</p>", u"<script>", u"</script>", u"<",    u">",
+                              u"\r\n", u"\r",   u"\n",       u" ",         u"\t",   u"\u3000",
+                              u"Word", u"。",   u".",        u",",         u"<>",   u"<b x='<'>",
+                              u"<object>", u"</object >", u"abc def", u"\u00A0"};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    CWString text;
+    const int count = static_cast<int>(next() % 30);
+    for (int k = 0; k < count; ++k) text += pieces[next() % std::size(pieces)];
+    for (int limit : {0, 3, 8, 2000}) {
+      const CWString masked = BlankHtmlMarkup(text, u"", u"", u"script,style,object", u"\r\n");
+      ASSERT_EQ(SentenceLineRangesOutsideMarkup(text, limit, u"script,style,object"),
+                SentenceLineRanges(masked, limit))
+          << text << " limit " << limit;
+    }
+  }
+}

@@ -352,6 +352,14 @@ TEST_F(TranslatorTest, PlaceholderShapedTextSurvives) {
   EXPECT_EQ(out, u"<p title=\"【x】\">【[#0#] and [#1#]】</p>");
 }
 
+// A line's translation replaces that line, not an equal text further on: here
+// "2;" also stands inside the reference of a line that has nothing to send.
+TEST_F(TranslatorTest, EachLineIsReplacedWhereItStands) {
+  engine.reply = Wrap;
+  EXPECT_EQ(Run(u"<p>2;</p><p>&#32;</p><p>Y</p>"), u"<p>【2;】</p><p>&#32;</p><p>【Y】</p>");
+  EXPECT_EQ(Run(u"ab\r\nb\r\nab"), u"【ab】\r\n【b】\r\n【ab】");
+}
+
 TEST_F(TranslatorTest, LineBreaksFromReferencesBecomeBlanks) {
   engine.reply = Wrap;
   CWString out = Run(u"a&#10;b\r\nc");
