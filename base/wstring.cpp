@@ -46,8 +46,7 @@ const char16_t* FindUnit(const char16_t* p, const char16_t* e, char16_t c) {
   const __m128i v = _mm_set1_epi16(static_cast<short>(c));
   for (; e - p >= 16; p += 16) {
     const __m128i x = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), v);
-    const __m128i y =
-        _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), v);
+    const __m128i y = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), v);
     const int mask = _mm_movemask_epi8(_mm_packs_epi16(x, y));
     if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
   }

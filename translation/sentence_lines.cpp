@@ -96,16 +96,18 @@ using Ranges = std::vector<std::pair<int, int>>;
 // Walks the lines of the pieces (start, end) of a text, each split at `sep`,
 // trimmed, empty ones skipped: f(start, end) per line.
 template <class F>
-void ForEachTrimmedLine(const CWString& text, const Ranges& pieces, std::u16string_view sep, F&& f) {
+void ForEachTrimmedLine(const CWString& text, const Ranges& pieces, std::u16string_view sep,
+                        F&& f) {
   const char16_t* t = text.Data();
   for (auto [from, to] : pieces) {
     size_t pos = static_cast<size_t>(from);
     const size_t n = static_cast<size_t>(to);
     while (pos < n) {
       size_t end = n;
-      for (const char16_t* p = t + pos, *last = t + n; (p = FindUnit(p, last, sep[0])) != nullptr;
+      for (const char16_t *p = t + pos, *last = t + n; (p = FindUnit(p, last, sep[0])) != nullptr;
            ++p) {
-        if (static_cast<size_t>(last - p) >= sep.size() && std::u16string_view(p, sep.size()) == sep) {
+        if (static_cast<size_t>(last - p) >= sep.size() &&
+            std::u16string_view(p, sep.size()) == sep) {
           end = static_cast<size_t>(p - t);
           break;
         }
@@ -133,36 +135,41 @@ void ForEachTrimmedLine(const CWString& text, F&& f) {
   ForEachTrimmedLine(text, Ranges{{0, text.Length()}}, sep.View(), f);
 }
 
-// The line ranges of the given lines, long ones cut into pieces.
+// Hands the given lines on as ranges, long ones cut into pieces.
 template <class Walk>
-Ranges CutLineRanges(const CWString& text, int limit, Walk&& walk) {
-  Ranges out;
+void CutLineRanges(const CWString& text, int limit, Walk&& walk, const LineRangeSink& sink) {
   walk([&](int b, int e) {
     if (limit > 0 && e - b > limit) {
       int from = b;
       for (int cut : CutPositions(CWString(text.Data() + b, e - b), limit)) {
-        out.emplace_back(from, b + cut - from);
+        sink(from, b + cut - from);
         from = b + cut;
       }
-      out.emplace_back(from, e - from);
+      sink(from, e - from);
     } else {
-      out.emplace_back(b, e - b);
+      sink(b, e - b);
     }
   });
+}
+
+Ranges Collect(const std::function<void(const LineRangeSink&)>& walk) {
+  Ranges out;
+  walk([&](int start, int length) { out.emplace_back(start, length); });
   return out;
 }
 
 }  // namespace
 
-std::vector<std::pair<int, int>> SentenceLineRanges(const CWString& text, int limit) {
-  return CutLineRanges(text, limit, [&](auto&& f) { ForEachTrimmedLine(text, f); });
+void ForEachSentenceLine(const CWString& text, int limit, const LineRangeSink& sink) {
+  CutLineRanges(
+      text, limit, [&](auto&& f) { ForEachTrimmedLine(text, f); }, sink);
 }
 
-std::vector<std::pair<int, int>> SentenceLineRangesOutsideMarkup(const CWString& text, int limit,
-                                                                 const CWString& elements) {
+void ForEachSentenceLineOutsideMarkup(const CWString& text, int limit, const CWString& elements,
+                                      const LineRangeSink& sink) {
   const Ranges markup = HtmlMarkupRanges(text, CWString(), CWString(), elements);
   // Without markup the blanked copy is the text itself.
-  if (markup.empty()) return SentenceLineRanges(text, limit);
+  if (markup.empty()) return ForEachSentenceLine(text, limit, sink);
   // Every blanked stretch starts with a CR LF, so the copy's lines break at
   // CR LF, at each stretch and inside the text between stretches; the blanks
   // after the CR LF only ever lead a line and fall to trimming.
@@ -174,8 +181,19 @@ std::vector<std::pair<int, int>> SentenceLineRangesOutsideMarkup(const CWString&
     at = start + length;
   }
   if (text.Length() > at) between.emplace_back(at, text.Length());
-  return CutLineRanges(text, limit,
-                       [&](auto&& f) { ForEachTrimmedLine(text, between, u"\r\n", f); });
+  CutLineRanges(
+      text, limit, [&](auto&& f) { ForEachTrimmedLine(text, between, u"\r\n", f); }, sink);
+}
+
+std::vector<std::pair<int, int>> SentenceLineRanges(const CWString& text, int limit) {
+  return Collect([&](const LineRangeSink& sink) { ForEachSentenceLine(text, limit, sink); });
+}
+
+std::vector<std::pair<int, int>> SentenceLineRangesOutsideMarkup(const CWString& text, int limit,
+                                                                 const CWString& elements) {
+  return Collect([&](const LineRangeSink& sink) {
+    ForEachSentenceLineOutsideMarkup(text, limit, elements, sink);
+  });
 }
 
 CWString SplitIntoSentenceLines(const CWString& text, int limit, const CWString& prefix,
@@ -215,6 +233,13 @@ inline bool MatchesAt(const std::u16string& t, size_t i, const std::u16string& p
   return true;
 }
 
+// The units at i + 1 and i + 2, ASCII lower case, in one key; 0 past the end.
+inline uint32_t KeyAfter(const std::u16string& t, size_t i) {
+  const uint32_t a = i + 1 < t.size() ? AsciiLower(t[i + 1]) : 0;
+  const uint32_t b = i + 2 < t.size() ? AsciiLower(t[i + 2]) : 0;
+  return a | b << 16;
+}
+
 }  // namespace
 
 std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text, const CWString& includeTags,
@@ -226,8 +251,12 @@ std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text, const CW
   // One scan notes every "<" and, for each ">", whether a "<" stands since
   // the ">" before it; all searches below work on these lists.
   std::vector<int> lts, gts, lastLtBeforeGt;
+  // The two units after each "<", ASCII lower case, in one key: most "<" are
+  // told apart from an element's name by it, without reading the text again.
+  std::vector<uint32_t> ltKeys;
   std::vector<char> clean;
   lts.reserve(static_cast<size_t>(n) / 16);
+  ltKeys.reserve(static_cast<size_t>(n) / 16);
   gts.reserve(static_cast<size_t>(n) / 16);
   lastLtBeforeGt.reserve(static_cast<size_t>(n) / 16);
   clean.reserve(static_cast<size_t>(n) / 16);
@@ -240,6 +269,7 @@ std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text, const CW
       if (*q == u'<') {
         lastLt = i;
         lts.push_back(i);
+        ltKeys.push_back(KeyAfter(t, static_cast<size_t>(i)));
       } else {
         gts.push_back(i);
         lastLtBeforeGt.push_back(lastLt);
@@ -255,17 +285,22 @@ std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text, const CW
   // Whole elements: from "<" E to the first "</" E ">" after it.
   for (const CWString& name : SplitText(elements, u",", true, true)) {
     const std::u16string open = u"<" + name.Str(), close = u"</" + name.Str() + u">";
+    const uint32_t openKey = KeyAfter(open, 0), closeKey = KeyAfter(close, 0);
+    const uint32_t openMask = open.size() > 2 ? 0xFFFFFFFFu : 0xFFFFu;
+    auto opensAt = [&](size_t k) {
+      return (ltKeys[k] & openMask) == openKey && MatchesAt(t, static_cast<size_t>(lts[k]), open);
+    };
+    auto closesAt = [&](size_t k) {
+      return ltKeys[k] == closeKey && MatchesAt(t, static_cast<size_t>(lts[k]), close);
+    };
     size_t oi = 0, ci = 0;
     int pos = 0;
     for (;;) {
-      while (oi < lts.size() && (lts[oi] < pos || !MatchesAt(t, static_cast<size_t>(lts[oi]), open)))
-        ++oi;
+      while (oi < lts.size() && (lts[oi] < pos || !opensAt(oi))) ++oi;
       if (oi == lts.size()) break;
       const int s = lts[oi];
       const int from = s + static_cast<int>(open.size());
-      while (ci < lts.size() &&
-             (lts[ci] < from || !MatchesAt(t, static_cast<size_t>(lts[ci]), close)))
-        ++ci;
+      while (ci < lts.size() && (lts[ci] < from || !closesAt(ci))) ++ci;
       if (ci == lts.size()) break;
       const int e = lts[ci] + static_cast<int>(close.size());
       ranges.push_back({s, e - s});
@@ -340,7 +375,8 @@ CWString BlankHtmlMarkup(const CWString& text, const CWString& includeTags,
   for (auto [start, length] : HtmlMarkupRanges(text, includeTags, excludeTags, elements)) {
     o.append(t, static_cast<size_t>(copied), static_cast<size_t>(start - copied));
     o += separator.Str();
-    if (length > separator.Length()) o.append(static_cast<size_t>(length - separator.Length()), u' ');
+    if (length > separator.Length())
+      o.append(static_cast<size_t>(length - separator.Length()), u' ');
     copied = start + length;
   }
   o.append(t, static_cast<size_t>(copied), std::u16string::npos);

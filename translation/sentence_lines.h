@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -16,11 +17,17 @@ CWString SplitIntoSentenceLines(const CWString& text, int limit, const CWString&
 // is cut gives one range per piece.
 std::vector<std::pair<int, int>> SentenceLineRanges(const CWString& text, int limit);
 
+// The same ranges one by one, as they are found.
+using LineRangeSink = std::function<void(int start, int length)>;
+void ForEachSentenceLine(const CWString& text, int limit, const LineRangeSink& sink);
+
 // The same lines as SentenceLineRanges gives for
 // BlankHtmlMarkup(text, "", "", elements, "\r\n"), found without making
 // that copy.
 std::vector<std::pair<int, int>> SentenceLineRangesOutsideMarkup(const CWString& text, int limit,
                                                                  const CWString& elements);
+void ForEachSentenceLineOutsideMarkup(const CWString& text, int limit, const CWString& elements,
+                                      const LineRangeSink& sink);
 
 // The stretches (start, length) that BlankHtmlMarkup overwrites, in order and
 // apart from each other.

@@ -52,9 +52,9 @@ std::u16string_view CleanText(std::u16string_view raw, CWString& scratch) {
 }
 
 // Appends the text with the double quote, "<" and ">" written as references.
-void AppendHtmlEscaped(CWString& out, const CWString& s) {
-  const char16_t* p = s.Data();
-  const char16_t* e = p + s.Length();
+void AppendHtmlEscaped(CWString& out, std::u16string_view s) {
+  const char16_t* p = s.data();
+  const char16_t* e = p + s.size();
   for (const char16_t* q; (q = FindAnyUnit(p, e, u'"', u'<', u'>')) != nullptr; p = q + 1) {
     out.Str().append(p, static_cast<size_t>(q - p));
     out += *q == u'"' ? u"&quot;" : *q == u'<' ? u"&lt;" : u"&gt;";
@@ -104,7 +104,9 @@ class DistinctTexts {
   void Prefetch(uint32_t h) const { __builtin_prefetch(&slots_[h & (slots_.size() - 1)]); }
   // The text's number, a new one when it is new. `lasting` says the text
   // outlives this object, so a view of it is enough.
-  int NumberOf(std::u16string_view text, bool lasting) { return NumberOf(text, HashOf(text), lasting); }
+  int NumberOf(std::u16string_view text, bool lasting) {
+    return NumberOf(text, HashOf(text), lasting);
+  }
   int NumberOf(std::u16string_view text, uint32_t h, bool lasting) {
     size_t i = Probe(text, h);
     if (slots_[i].number >= 0) return slots_[i].number;
@@ -113,6 +115,15 @@ class DistinctTexts {
     slots_[i] = Slot{h, number};
     if (texts_.size() * 2 > slots_.size()) Grow();
     return number;
+  }
+  // Gives text t the number order[t]; order is a permutation.
+  void Renumber(const std::vector<int>& order) {
+    std::vector<std::u16string_view> texts(texts_.size());
+    for (size_t t = 0; t < texts_.size(); ++t) texts[static_cast<size_t>(order[t])] = texts_[t];
+    texts_ = std::move(texts);
+    for (Slot& slot : slots_) {
+      if (slot.number >= 0) slot.number = order[static_cast<size_t>(slot.number)];
+    }
   }
   // The number of a text, or -1.
   int Find(std::u16string_view text) const { return slots_[Probe(text, HashOf(text))].number; }
@@ -309,12 +320,45 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
   const int32_t limit = EngineBatchLimit(engineIndex);
   const double price = EnginePricePerChar(engineIndex);
 
-  // The document with every "&nbsp;" as U+3000; a copy only when it has one.
+  // Double-quoted "alt" and "title" values: where each name and its value
+  // stand, found in one scan for the '="' after them that also looks for
+  // "&nbsp;". The document with every "&nbsp;" as U+3000 is a copy made only
+  // when it has one, and is then scanned again.
+  struct AttributeAt {
+    int start, valueEnd;  // valueEnd -1: no closing quote
+  };
+  std::vector<AttributeAt> namedAt[2];
+  const CWString kNames[2] = {u"alt", u"title"};
+  auto scan = [&](const CWString& text, bool stopAtNbsp) {
+    const char16_t* d = text.Data();
+    const char16_t* e = d + text.Length();
+    const char16_t amp = stopAtNbsp ? u'&' : u'=';
+    for (const char16_t* q = d; (q = FindAnyUnit(q, e, u'=', u'=', amp)) != nullptr; ++q) {
+      const int at = static_cast<int>(q - d);
+      if (*q == u'&') {
+        if (text.View().substr(static_cast<size_t>(at), 6) == u"&nbsp;") return true;
+        continue;
+      }
+      if (q + 1 == e || q[1] != u'"') continue;
+      for (int k = 0; k < 2; ++k) {
+        const int start = at - kNames[k].Length();
+        if (start < 0) continue;
+        bool same = true;
+        for (int c = 0; c < kNames[k].Length() && same; ++c)
+          same = AsciiLower(d[start + c]) == kNames[k][c];
+        if (same) namedAt[k].push_back({start, text.FindChar(u'"', at + 2)});
+      }
+    }
+    return false;
+  };
   CWString replaced;
-  const bool hasNbsp = document.Contains(u"&nbsp;");
+  const bool hasNbsp = scan(document, true);
   if (hasNbsp) {
     replaced = document;
     replaced.Replace(u"&nbsp;", u"\u3000");
+    namedAt[0].clear();
+    namedAt[1].clear();
+    scan(replaced, false);
   }
   const CWString& work = hasNbsp ? replaced : document;
 
@@ -322,36 +366,25 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
   std::vector<Place> attributePlaces;
   std::vector<int> attributeNumbers;
 
-  // Double-quoted "alt" and "title" values. Each value becomes its own place;
-  // the document text itself is not touched until the end.
-  // Every '="' of the document, found once for both names.
-  std::vector<int> equalsQuote;
-  for (int at = work.Find(u"=\""); at >= 0; at = work.Find(u"=\"", at + 1))
-    equalsQuote.push_back(at);
-  for (const char16_t* name : {u"alt=\"", u"title=\""}) {
-    const CWString pattern(name);
-    const int nameLength = pattern.Length() - 2;
+  // Each value becomes its own place; the document text itself is not
+  // touched until the end. All alt values come first, then the title values.
+  for (int k = 0; k < 2; ++k) {
+    const int patternLength = kNames[k].Length() + 2;
     int from = 0;
     size_t next = 0;
     std::vector<Place> found;
     for (;;) {
-      // The next occurrence of the pattern at or after `from`, ASCII case
-      // folded.
-      int m = -1;
-      for (; next < equalsQuote.size(); ++next) {
-        int start = equalsQuote[next] - nameLength;
-        if (start < from) continue;
-        bool same = true;
-        for (int k = 0; k < nameLength && same; ++k)
-          same = AsciiLower(work[start + k]) == pattern[k];
-        if (same) {
-          m = start;
+      // The next name at or after `from`.
+      int m = -1, valueEnd = -1;
+      for (; next < namedAt[k].size(); ++next) {
+        if (namedAt[k][next].start >= from) {
+          m = namedAt[k][next].start;
+          valueEnd = namedAt[k][next].valueEnd;
           break;
         }
       }
       if (m < 0) break;
-      int valueStart = m + pattern.Length();
-      int valueEnd = work.FindChar(u'"', valueStart);
+      const int valueStart = m + patternLength;
       if (valueEnd < 0) {
         from = valueStart + 1;
         continue;
@@ -402,19 +435,44 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
       masked = g_KeywordFilter.ReplaceWords(
           BlankHtmlMarkup(work, CWString(), CWString(), elements, u"\r\n"), u"\n");
   }
-  const std::vector<std::pair<int, int>> sentenceLines =
-      useMasked ? SentenceLineRanges(masked, limit)
-                : SentenceLineRangesOutsideMarkup(work, limit, elements);
 
-  // Body lines. Their texts are numbered from the end of the document to its
-  // start, which is the order the batches send them in.
+  // Body lines: the cut lines split at every CR and LF, each trimmed of codes
+  // 0-32, empty ones dropped. Masking keeps every position, so a line's
+  // translation goes where the line stands; an equal text elsewhere is never
+  // touched. Each line is cleaned and hashed as it is found, and its table
+  // slot fetched a few lines before it is looked up.
   std::vector<Place> bodyPlaces;
+  bodyPlaces.reserve(static_cast<size_t>(work.Length() / 64) + 16);
+  const int attributeTexts = distinct.Count();
   {
-    // The lines: the cut masked text split at every CR and LF, each trimmed
-    // of codes 0-32, empty ones dropped.
     const std::u16string& m = useMasked ? masked.Str() : work.Str();
-    std::vector<std::pair<int, int>> lines;
-    for (auto [from, length] : sentenceLines) {
+    constexpr size_t kAhead = 8;
+    struct Pending {
+      int start, length;
+      std::u16string_view text;
+      uint32_t hash;
+    };
+    std::array<Pending, kAhead> ahead;
+    std::array<CWString, kAhead> scratch;
+    size_t cleaned = 0, numbered = 0;
+    auto numberNext = [&] {
+      const Pending& p = ahead[numbered % kAhead];
+      const bool lasting = p.text.data() != scratch[numbered % kAhead].Data();
+      bodyPlaces.push_back(
+          {p.start, p.length, distinct.NumberOf(p.text, p.hash, lasting), 1, false});
+      ++numbered;
+    };
+    auto addLine = [&](int b, int length) {
+      if (cleaned - numbered == kAhead) numberNext();
+      const size_t k = cleaned % kAhead;
+      std::u16string_view text =
+          CleanText(std::u16string_view(m.data() + b, static_cast<size_t>(length)), scratch[k]);
+      if (text.empty()) return;
+      ahead[k] = {b, length, text, DistinctTexts::HashOf(text)};
+      distinct.Prefetch(ahead[k].hash);
+      ++cleaned;
+    };
+    auto splitLine = [&](int from, int length) {
       const int stop = from + length;
       for (int i = from; i <= stop;) {
         const char16_t* brk = FindAnyUnit(m.data() + i, m.data() + stop, u'\r', u'\n', u'\n');
@@ -429,49 +487,39 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
           }
         }
         while (f > b && IsAsciiBlank(m[static_cast<size_t>(f) - 1])) --f;
-        if (f > b) lines.emplace_back(b, f - b);
+        if (f > b) addLine(b, f - b);
         i = e + 1;
       }
-    }
-    bodyPlaces.reserve(lines.size());
-    // A few lines ahead of the one being numbered, so that the table slot of
-    // each is fetched while the ones before it are looked up.
-    constexpr size_t kAhead = 8;
-    struct Pending {
-      int start, length;
-      std::u16string_view text;
-      uint32_t hash;
     };
-    std::array<Pending, kAhead> ahead;
-    std::array<CWString, kAhead> scratch;
-    size_t cleaned = 0, numbered = 0;
-    auto numberNext = [&] {
-      const Pending& p = ahead[numbered % kAhead];
-      const bool lasting = p.text.data() != scratch[numbered % kAhead].Data();
-      bodyPlaces.push_back({p.start, p.length, distinct.NumberOf(p.text, p.hash, lasting), 1, false});
-      ++numbered;
-    };
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-      if (cleaned - numbered == kAhead) numberNext();
-      const size_t k = cleaned % kAhead;
-      std::u16string_view line(m.data() + it->first, static_cast<size_t>(it->second));
-      std::u16string_view text = CleanText(line, scratch[k]);
-      if (text.empty()) continue;
-      // Masking keeps every position, so the line's translation goes where
-      // the line stands; an equal text elsewhere is never touched.
-      ahead[k] = {it->first, it->second, text, DistinctTexts::HashOf(text)};
-      distinct.Prefetch(ahead[k].hash);
-      ++cleaned;
+    if (useMasked) {
+      ForEachSentenceLine(masked, limit, splitLine);
+    } else {
+      ForEachSentenceLineOutsideMarkup(work, limit, elements, splitLine);
     }
     while (numbered < cleaned) numberNext();
-    std::reverse(bodyPlaces.begin(), bodyPlaces.end());
+  }
+  // The batches send the body texts from the end of the document to its
+  // start, after the attribute texts: number them in that order.
+  {
+    std::vector<int> order(static_cast<size_t>(distinct.Count()), -1);
+    for (int t = 0; t < attributeTexts; ++t) order[static_cast<size_t>(t)] = t;
+    int next = attributeTexts;
+    for (auto it = bodyPlaces.rbegin(); it != bodyPlaces.rend(); ++it) {
+      int& number = order[static_cast<size_t>(it->first)];
+      if (number < 0) number = next++;
+      it->first = number;
+    }
+    distinct.Renumber(order);
   }
 
   const int n = distinct.Count();
   // Nothing to translate: the document comes back as it is.
   if (n == 0) return work;
 
-  std::vector<CWString> translations(static_cast<size_t>(n));
+  // The translations end to end in one buffer, with where each lies: a
+  // string per text would scatter hundreds of thousands of small blocks.
+  std::u16string translationText;
+  std::vector<std::pair<size_t, size_t>> translationAt(static_cast<size_t>(n));
   std::vector<char> translated(static_cast<size_t>(n), 0);
   bool anySucceeded = false;
   CWString lastFailure;
@@ -509,10 +557,10 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
         // A text takes one translation; an echo of a text already done
         // matches nothing. Engines mostly echo the batch in order, so the
         // text at the same position is tried before the table.
-        const bool samePlace =
-            j < static_cast<int>(batchNumbers.size()) &&
-            distinct.Text(batchNumbers[static_cast<size_t>(j)]) == source.View();
-        int number = samePlace ? batchNumbers[static_cast<size_t>(j)] : distinct.Find(source.View());
+        const bool samePlace = j < static_cast<int>(batchNumbers.size()) &&
+                               distinct.Text(batchNumbers[static_cast<size_t>(j)]) == source.View();
+        int number =
+            samePlace ? batchNumbers[static_cast<size_t>(j)] : distinct.Find(source.View());
         if (number >= 0 && translated[static_cast<size_t>(number)]) number = -1;
         // An engine may normalise what it echoes (blanks, escapes): when it
         // returned one segment per text, the position tells which text it is.
@@ -522,9 +570,11 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
           ShowMessageBox(source, u"信息:", kMbOk);
           continue;
         }
-        CWString& out = translationsOut[j];
-        translations[static_cast<size_t>(number)] =
-            HasEscapes(out) ? DecodeCharEscapes(out, 0) : std::move(out);
+        const CWString& out = translationsOut[j];
+        CWString decodedOut;
+        const CWString& text = HasEscapes(out) ? (decodedOut = DecodeCharEscapes(out, 0)) : out;
+        translationAt[static_cast<size_t>(number)] = {translationText.size(), text.Str().size()};
+        translationText += text.Str();
         translated[static_cast<size_t>(number)] = 1;
       }
     } else if (t == 0) {
@@ -583,12 +633,13 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
       out.Str().append(work.Str(), static_cast<size_t>(p->start), static_cast<size_t>(p->length));
     } else {
       for (const int* k = numbers; k != numbers + p->count; ++k) {
-        const CWString& o = translations[static_cast<size_t>(*k)];
+        const auto [at, length] = translationAt[static_cast<size_t>(*k)];
+        const std::u16string_view o(translationText.data() + at, length);
         // Attribute values are always escaped, so markup is never broken.
         if (p->attribute || !noHtmlEscape) {
           AppendHtmlEscaped(out, o);
         } else {
-          out += o;
+          out.Str() += o;
         }
       }
     }

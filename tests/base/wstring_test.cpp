@@ -45,7 +45,8 @@ TEST(CWStringTest, UnitSearchesFindTheFirstMatch) {
           const char16_t* e = p + length;
           const char16_t* one = std::find(p, e, u'<');
           EXPECT_EQ(FindUnit(p, e, u'<'), one == e ? nullptr : one) << length << " " << at;
-          const char16_t* any = std::find_if(p, e, [](char16_t c) { return c == u'>' || c == 0x8000; });
+          const char16_t* any =
+              std::find_if(p, e, [](char16_t c) { return c == u'>' || c == 0x8000; });
           EXPECT_EQ(FindAnyUnit(p, e, u'>', 0x8000, u'>'), any == e ? nullptr : any);
         }
       }

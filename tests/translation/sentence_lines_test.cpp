@@ -89,6 +89,9 @@ TEST(BlankHtmlMarkupTest, Cases) {
       {u"<br>1<b>2</b>", u"", u"br", u"", u"<br>1" + Blank(3) + u"2" + Blank(4)},
       {u"<b>1</b><script>x</script>", u"-1", u"", u"script", u"<b>1</b>" + Blank(18)},
       {u"a < b", u"", u"", u"", u"a < b"},
+      {u"<b>x</b><br>y<B>z</B>", u"-1", u"", u"b", Blank(8) + Blank(13)},
+      {u"<b>x</b><br>y<B >z</b >", u"-1", u"", u"b", Blank(8) + u"<br>y<B >z</b >"},
+      {u"x<", u"", u"", u"b", u"x<"},
   };
   for (const auto& c : cases) {
     CWString out = BlankHtmlMarkup(c.text, c.include, c.exclude, c.elements, u"\r\n");
@@ -100,10 +103,10 @@ TEST(BlankHtmlMarkupTest, Cases) {
 // The lines found between the markup are the lines of the blanked copy, on
 // random pages full of line breaks, blanks and broken markup.
 TEST(SentenceLinesTest, LinesOutsideMarkupMatchTheBlankedCopy) {
-  const char16_t* pieces[] = {u"<p>",  u"</p>", u"<script>", u"</script>", u"<",    u">",
-                              u"\r\n", u"\r",   u"\n",       u" ",         u"\t",   u"\u3000",
-                              u"Word", u"。",   u".",        u",",         u"<>",   u"<b x='<'>",
-                              u"<object>", u"</object >", u"abc def", u"\u00A0"};
+  const char16_t* pieces[] = {
+      u"<p>", u"</p>",      u"<script>", u"</script>",  u"<",       u">",     u"\r\n", u"\r",
+      u"\n",  u" ",         u"\t",       u"\u3000",     u"Word",    u"。",    u".",    u",",
+      u"<>",  u"<b x='<'>", u"<object>", u"</object >", u"abc def", u"\u00A0"};
   uint32_t seed = 12345;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
