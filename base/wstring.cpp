@@ -67,16 +67,18 @@ const char16_t* FindUnit(const char16_t* p, const char16_t* e, char16_t c) {
   return nullptr;
 }
 
-const char16_t* FindAnyUnit(const char16_t* p, const char16_t* e, char16_t a, char16_t b,
-                            char16_t c) {
+namespace {
+
+template <size_t N>
+const char16_t* FindAnyOf(const char16_t* p, const char16_t* e, const char16_t (&units)[N]) {
 #if defined(__SSE2__)
-  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
-  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
-  const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+  __m128i v[N];
+  for (size_t k = 0; k < N; ++k) v[k] = _mm_set1_epi16(static_cast<short>(units[k]));
   auto hits = [&](const char16_t* q) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, va), _mm_cmpeq_epi16(x, vb)),
-                        _mm_cmpeq_epi16(x, vc));
+    __m128i m = _mm_cmpeq_epi16(x, v[0]);
+    for (size_t k = 1; k < N; ++k) m = _mm_or_si128(m, _mm_cmpeq_epi16(x, v[k]));
+    return m;
   };
   for (; e - p >= 16; p += 16) {
     const int mask = _mm_movemask_epi8(_mm_packs_epi16(hits(p), hits(p + 8)));
@@ -84,19 +86,35 @@ const char16_t* FindAnyUnit(const char16_t* p, const char16_t* e, char16_t a, ch
   }
 #else
   constexpr uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
-  const uint64_t pa = kOnes * a, pb = kOnes * b, pc = kOnes * c;
   auto hasZero = [&](uint64_t x) { return ((x - kOnes) & ~x & kHigh) != 0; };
-  while (e - p >= 4) {
+  for (; e - p >= 4; p += 4) {
     uint64_t x;
     std::memcpy(&x, p, sizeof x);
-    if (hasZero(x ^ pa) || hasZero(x ^ pb) || hasZero(x ^ pc)) break;
-    p += 4;
+    bool any = false;
+    for (size_t k = 0; k < N && !any; ++k) any = hasZero(x ^ (kOnes * units[k]));
+    if (any) break;
   }
 #endif
   for (; p < e; ++p) {
-    if (*p == a || *p == b || *p == c) return p;
+    for (size_t k = 0; k < N; ++k) {
+      if (*p == units[k]) return p;
+    }
   }
   return nullptr;
+}
+
+}  // namespace
+
+const char16_t* FindAnyUnit(const char16_t* p, const char16_t* e, char16_t a, char16_t b,
+                            char16_t c) {
+  const char16_t units[] = {a, b, c};
+  return FindAnyOf(p, e, units);
+}
+
+const char16_t* FindAnyUnit(const char16_t* p, const char16_t* e, char16_t a, char16_t b,
+                            char16_t c, char16_t d) {
+  const char16_t units[] = {a, b, c, d};
+  return FindAnyOf(p, e, units);
 }
 
 CWString CWString::FromUtf8(std::string_view in) {

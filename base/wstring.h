@@ -135,6 +135,8 @@ const char16_t* FindUnit(const char16_t* p, const char16_t* e, char16_t c);
 // The first code unit in [p, e) that is a, b or c, or nullptr.
 const char16_t* FindAnyUnit(const char16_t* p, const char16_t* e, char16_t a, char16_t b,
                             char16_t c);
+const char16_t* FindAnyUnit(const char16_t* p, const char16_t* e, char16_t a, char16_t b,
+                            char16_t c, char16_t d);
 
 // Past the run of blanks (U+0020) that starts at p, four units at a time;
 // the masked texts of the pipeline are mostly such runs.

@@ -45,6 +45,7 @@ void BM_Translate(benchmark::State& state) {
   TranslationSettings.engineIndex = 3;
   rg_CorvaneFanYiLei tr;
   tr.SetEngineSeam(Identity);
+  bool intact = true;
   for (auto _ : state) {
     // The copy of the input is not part of the work measured.
     state.PauseTiming();
@@ -54,7 +55,12 @@ void BM_Translate(benchmark::State& state) {
     double fee = 0;
     tr.Translate(text, count, fee, -1);
     benchmark::DoNotOptimize(text);
+    state.PauseTiming();
+    intact = intact && text == doc;
+    state.ResumeTiming();
   }
+  // The identity engine must give the article back as it stood.
+  if (!intact) state.SkipWithError("the translated article differs from its source");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(page.size()));
 }

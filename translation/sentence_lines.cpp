@@ -83,48 +83,41 @@ std::vector<int> CutPositions(const CWString& line, int limit) {
   return cuts;
 }
 
-struct Range {
-  int start, length;
-};
-
 }  // namespace
 
 namespace {
 
 using Ranges = std::vector<std::pair<int, int>>;
 
-// Walks the lines of the pieces (start, end) of a text, each split at `sep`,
+// Walks the lines of the piece [from, to) of a text, split at `sep`, each
 // trimmed, empty ones skipped: f(start, end) per line.
 template <class F>
-void ForEachTrimmedLine(const CWString& text, const Ranges& pieces, std::u16string_view sep,
-                        F&& f) {
+void ForEachTrimmedLine(const CWString& text, int from, int to, std::u16string_view sep, F&& f) {
   const char16_t* t = text.Data();
-  for (auto [from, to] : pieces) {
-    size_t pos = static_cast<size_t>(from);
-    const size_t n = static_cast<size_t>(to);
-    while (pos < n) {
-      size_t end = n;
-      for (const char16_t *p = t + pos, *last = t + n; (p = FindUnit(p, last, sep[0])) != nullptr;
-           ++p) {
-        if (static_cast<size_t>(last - p) >= sep.size() &&
-            std::u16string_view(p, sep.size()) == sep) {
-          end = static_cast<size_t>(p - t);
-          break;
-        }
+  size_t pos = static_cast<size_t>(from);
+  const size_t n = static_cast<size_t>(to);
+  while (pos < n) {
+    size_t end = n;
+    for (const char16_t *p = t + pos, *last = t + n; (p = FindUnit(p, last, sep[0])) != nullptr;
+         ++p) {
+      if (static_cast<size_t>(last - p) >= sep.size() &&
+          std::u16string_view(p, sep.size()) == sep) {
+        end = static_cast<size_t>(p - t);
+        break;
       }
-      size_t b = pos, e = end;
-      for (;;) {
-        b = static_cast<size_t>(SkipSpaceRun(t + b, t + e) - t);
-        if (b < e && IsTrimBlank(t[b])) {
-          ++b;
-        } else {
-          break;
-        }
-      }
-      while (e > b && IsTrimBlank(t[e - 1])) --e;
-      pos = end + sep.size();
-      if (e > b) f(static_cast<int>(b), static_cast<int>(e));
     }
+    size_t b = pos, e = end;
+    for (;;) {
+      b = static_cast<size_t>(SkipSpaceRun(t + b, t + e) - t);
+      if (b < e && IsTrimBlank(t[b])) {
+        ++b;
+      } else {
+        break;
+      }
+    }
+    while (e > b && IsTrimBlank(t[e - 1])) --e;
+    pos = end + sep.size();
+    if (e > b) f(static_cast<int>(b), static_cast<int>(e));
   }
 }
 
@@ -132,7 +125,7 @@ void ForEachTrimmedLine(const CWString& text, const Ranges& pieces, std::u16stri
 template <class F>
 void ForEachTrimmedLine(const CWString& text, F&& f) {
   const CWString sep = OwnLineBreak(text);
-  ForEachTrimmedLine(text, Ranges{{0, text.Length()}}, sep.View(), f);
+  ForEachTrimmedLine(text, 0, text.Length(), sep.View(), f);
 }
 
 // Hands the given lines on as ranges, long ones cut into pieces.
@@ -167,22 +160,26 @@ void ForEachSentenceLine(const CWString& text, int limit, const LineRangeSink& s
 
 void ForEachSentenceLineOutsideMarkup(const CWString& text, int limit, const CWString& elements,
                                       const LineRangeSink& sink) {
-  const Ranges markup = HtmlMarkupRanges(text, CWString(), CWString(), elements);
+  ForEachSentenceLineOutsideMarkup(text, HtmlBrackets::Of(text), limit, elements, sink);
+}
+
+void ForEachSentenceLineOutsideMarkup(const CWString& text, const HtmlBrackets& brackets, int limit,
+                                      const CWString& elements, const LineRangeSink& sink) {
+  const Ranges markup = HtmlMarkupRanges(text, brackets, CWString(), CWString(), elements);
   // Without markup the blanked copy is the text itself.
   if (markup.empty()) return ForEachSentenceLine(text, limit, sink);
   // Every blanked stretch starts with a CR LF, so the copy's lines break at
   // CR LF, at each stretch and inside the text between stretches; the blanks
   // after the CR LF only ever lead a line and fall to trimming.
-  Ranges between;
-  between.reserve(markup.size() + 1);
-  int at = 0;
-  for (auto [start, length] : markup) {
-    if (start > at) between.emplace_back(at, start);
-    at = start + length;
-  }
-  if (text.Length() > at) between.emplace_back(at, text.Length());
-  CutLineRanges(
-      text, limit, [&](auto&& f) { ForEachTrimmedLine(text, between, u"\r\n", f); }, sink);
+  auto walk = [&](auto&& f) {
+    int at = 0;
+    for (auto [start, length] : markup) {
+      if (start > at) ForEachTrimmedLine(text, at, start, u"\r\n", f);
+      at = start + length;
+    }
+    if (text.Length() > at) ForEachTrimmedLine(text, at, text.Length(), u"\r\n", f);
+  };
+  CutLineRanges(text, limit, walk, sink);
 }
 
 std::vector<std::pair<int, int>> SentenceLineRanges(const CWString& text, int limit) {
@@ -242,43 +239,55 @@ inline uint32_t KeyAfter(const std::u16string& t, size_t i) {
 
 }  // namespace
 
+HtmlBrackets::HtmlBrackets(size_t expected) {
+  lts.reserve(expected);
+  ltKeys.reserve(expected);
+  gts.reserve(expected);
+  lastLtBeforeGt.reserve(expected);
+  clean.reserve(expected);
+}
+
+HtmlBrackets HtmlBrackets::Of(const CWString& text) {
+  HtmlBrackets brackets(static_cast<size_t>(text.Length()) / 16);
+  const char16_t* d = text.Data();
+  const char16_t* e = d + text.Length();
+  for (const char16_t* q = d; (q = FindAnyUnit(q, e, u'<', u'>', u'>')) != nullptr; ++q)
+    brackets.Note(text.Str(), static_cast<int>(q - d));
+  return brackets;
+}
+
+void HtmlBrackets::Note(const std::u16string& text, int i) {
+  if (text[static_cast<size_t>(i)] == u'<') {
+    lastLt_ = i;
+    lts.push_back(i);
+    ltKeys.push_back(KeyAfter(text, static_cast<size_t>(i)));
+  } else {
+    gts.push_back(i);
+    lastLtBeforeGt.push_back(lastLt_);
+    clean.push_back(prevGt_ >= 0 && lastLt_ < prevGt_);
+    prevGt_ = i;
+  }
+}
+
 std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text, const CWString& includeTags,
                                                   const CWString& excludeTags,
                                                   const CWString& elements) {
-  const std::u16string& t = text.Str();
-  const int n = text.Length();
+  return HtmlMarkupRanges(text, HtmlBrackets::Of(text), includeTags, excludeTags, elements);
+}
 
-  // One scan notes every "<" and, for each ">", whether a "<" stands since
-  // the ">" before it; all searches below work on these lists.
-  std::vector<int> lts, gts, lastLtBeforeGt;
-  // The two units after each "<", ASCII lower case, in one key: most "<" are
-  // told apart from an element's name by it, without reading the text again.
-  std::vector<uint32_t> ltKeys;
-  std::vector<char> clean;
-  lts.reserve(static_cast<size_t>(n) / 16);
-  ltKeys.reserve(static_cast<size_t>(n) / 16);
-  gts.reserve(static_cast<size_t>(n) / 16);
-  lastLtBeforeGt.reserve(static_cast<size_t>(n) / 16);
-  clean.reserve(static_cast<size_t>(n) / 16);
-  {
-    int lastLt = -1, prevGt = -1;
-    const char16_t* d = t.data();
-    const char16_t* e = d + n;
-    for (const char16_t* q = d; (q = FindAnyUnit(q, e, u'<', u'>', u'>')) != nullptr; ++q) {
-      const int i = static_cast<int>(q - d);
-      if (*q == u'<') {
-        lastLt = i;
-        lts.push_back(i);
-        ltKeys.push_back(KeyAfter(t, static_cast<size_t>(i)));
-      } else {
-        gts.push_back(i);
-        lastLtBeforeGt.push_back(lastLt);
-        clean.push_back(prevGt >= 0 && lastLt < prevGt);
-        prevGt = i;
-      }
-    }
-  }
-  std::vector<Range> ranges;
+std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text,
+                                                  const HtmlBrackets& brackets,
+                                                  const CWString& includeTags,
+                                                  const CWString& excludeTags,
+                                                  const CWString& elements) {
+  const std::u16string& t = text.Str();
+  const std::vector<int>& lts = brackets.lts;
+  const std::vector<int>& gts = brackets.gts;
+  const std::vector<int>& lastLtBeforeGt = brackets.lastLtBeforeGt;
+  const std::vector<uint32_t>& ltKeys = brackets.ltKeys;
+  const std::vector<char>& clean = brackets.clean;
+  // (start, length)
+  std::vector<std::pair<int, int>> ranges;
   // Where each sorted list of ranges ends in `ranges`.
   std::vector<size_t> listEnds{0};
 
@@ -315,9 +324,9 @@ std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text, const CW
     std::set<CWString> include, exclude;
     for (const CWString& tag : SplitText(includeTags, u",", true, true)) include.insert(tag);
     for (const CWString& tag : SplitText(excludeTags, u",", true, true)) exclude.insert(tag);
-    std::vector<int> nextClean(gts.size() + 1, -1);
-    for (size_t k = gts.size(); k-- > 0;)
-      nextClean[k] = clean[k] ? static_cast<int>(k) : nextClean[k + 1];
+    // For each ">", the first clean one at or after it; made when a tag with
+    // a "<" inside first needs it.
+    std::vector<int> nextClean;
     size_t li = 0, gi = 0;
     int pos = 0;
     for (;;) {
@@ -330,6 +339,11 @@ std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text, const CW
       if (lastLtBeforeGt[gi] == s) {
         end = gts[gi] + 1;
       } else {
+        if (nextClean.empty()) {
+          nextClean.assign(gts.size() + 1, -1);
+          for (size_t k = gts.size(); k-- > 0;)
+            nextClean[k] = clean[k] ? static_cast<int>(k) : nextClean[k + 1];
+        }
         int later = nextClean[gi + 1];
         end = later >= 0 ? gts[static_cast<size_t>(later)] + 1 : gts[gi] + 1;
       }
@@ -347,21 +361,22 @@ std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text, const CW
   // Sorted by start; at one start the longest stays; a range that starts
   // inside the one kept before it is dropped. Each list is already in order,
   // so merging them is enough.
-  auto byStart = [](const Range& a, const Range& b) {
-    return a.start != b.start ? a.start < b.start : a.length > b.length;
+  auto byStart = [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+    return a.first != b.first ? a.first < b.first : a.second > b.second;
   };
   for (size_t k = 1; k < listEnds.size(); ++k)
     std::inplace_merge(ranges.begin(), ranges.begin() + static_cast<long>(listEnds[k - 1]),
                        ranges.begin() + static_cast<long>(listEnds[k]), byStart);
-  std::vector<std::pair<int, int>> kept;
-  kept.reserve(ranges.size());
+  size_t kept = 0;
   int end = 0;
-  for (const Range& r : ranges) {
-    if (r.start < end) continue;
-    kept.emplace_back(r.start, r.length);
-    end = r.start + r.length;
+  for (size_t k = 0; k < ranges.size(); ++k) {
+    const auto [start, length] = ranges[k];
+    if (start < end) continue;
+    ranges[kept++] = ranges[k];
+    end = start + length;
   }
-  return kept;
+  ranges.resize(kept);
+  return ranges;
 }
 
 CWString BlankHtmlMarkup(const CWString& text, const CWString& includeTags,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,27 @@ CWString SplitIntoSentenceLines(const CWString& text, int limit, const CWString&
 // is cut gives one range per piece.
 std::vector<std::pair<int, int>> SentenceLineRanges(const CWString& text, int limit);
 
+// The "<" and ">" of an HTML text, noted in one scan; the markup searches
+// below work from these lists.
+class HtmlBrackets {
+ public:
+  explicit HtmlBrackets(size_t expected = 0);
+  static HtmlBrackets Of(const CWString& text);
+  // Notes the "<" or ">" at position i; positions come in increasing order.
+  void Note(const std::u16string& text, int i);
+
+  std::vector<int> lts, gts;
+  // The two units after each "<", ASCII lower case, in one key.
+  std::vector<uint32_t> ltKeys;
+  // For each ">": the last "<" before it, and whether no "<" stands between
+  // it and the ">" before it.
+  std::vector<int> lastLtBeforeGt;
+  std::vector<char> clean;
+
+ private:
+  int lastLt_ = -1, prevGt_ = -1;
+};
+
 // The same ranges one by one, as they are found.
 using LineRangeSink = std::function<void(int start, int length)>;
 void ForEachSentenceLine(const CWString& text, int limit, const LineRangeSink& sink);
@@ -28,10 +51,17 @@ std::vector<std::pair<int, int>> SentenceLineRangesOutsideMarkup(const CWString&
                                                                  const CWString& elements);
 void ForEachSentenceLineOutsideMarkup(const CWString& text, int limit, const CWString& elements,
                                       const LineRangeSink& sink);
+void ForEachSentenceLineOutsideMarkup(const CWString& text, const HtmlBrackets& brackets, int limit,
+                                      const CWString& elements, const LineRangeSink& sink);
 
 // The stretches (start, length) that BlankHtmlMarkup overwrites, in order and
 // apart from each other.
 std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text, const CWString& includeTags,
+                                                  const CWString& excludeTags,
+                                                  const CWString& elements);
+std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text,
+                                                  const HtmlBrackets& brackets,
+                                                  const CWString& includeTags,
                                                   const CWString& excludeTags,
                                                   const CWString& elements);
 

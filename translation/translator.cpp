@@ -67,8 +67,8 @@ void AppendHtmlEscaped(CWString& out, std::u16string_view s) {
 struct Place {
   int start;
   int length;
-  // A body line has one text; an attribute value the texts
-  // numbers[first, first + count) of its pass.
+  // The texts numbers[first, first + count) of the body lines' or the
+  // attribute values' list; a body line has one.
   int first;
   int count;
   bool attribute;
@@ -116,19 +116,23 @@ class DistinctTexts {
     if (texts_.size() * 2 > slots_.size()) Grow();
     return number;
   }
-  // Gives text t the number order[t]; order is a permutation.
-  void Renumber(const std::vector<int>& order) {
-    std::vector<std::u16string_view> texts(texts_.size());
-    for (size_t t = 0; t < texts_.size(); ++t) texts[static_cast<size_t>(order[t])] = texts_[t];
-    texts_ = std::move(texts);
-    for (Slot& slot : slots_) {
-      if (slot.number >= 0) slot.number = order[static_cast<size_t>(slot.number)];
-    }
+  // From here on text t goes by the number order[t]; order is a
+  // permutation, and no text is added after it.
+  void Renumber(std::vector<int> order) {
+    byNumber_.assign(order.size(), 0);
+    for (size_t t = 0; t < order.size(); ++t)
+      byNumber_[static_cast<size_t>(order[t])] = static_cast<int>(t);
+    order_ = std::move(order);
   }
   // The number of a text, or -1.
-  int Find(std::u16string_view text) const { return slots_[Probe(text, HashOf(text))].number; }
+  int Find(std::u16string_view text) const {
+    const int t = slots_[Probe(text, HashOf(text))].number;
+    return t < 0 || order_.empty() ? t : order_[static_cast<size_t>(t)];
+  }
   int Count() const { return static_cast<int>(texts_.size()); }
-  std::u16string_view Text(int i) const { return texts_[static_cast<size_t>(i)]; }
+  std::u16string_view Text(int i) const {
+    return texts_[static_cast<size_t>(byNumber_.empty() ? i : byNumber_[static_cast<size_t>(i)])];
+  }
 
  private:
   struct Slot {
@@ -140,7 +144,8 @@ class DistinctTexts {
     const size_t mask = slots_.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
-      if (slot.number < 0 || (slot.hash == h && Text(slot.number) == text)) return i;
+      if (slot.number < 0 || (slot.hash == h && texts_[static_cast<size_t>(slot.number)] == text))
+        return i;
     }
   }
   std::u16string_view Keep(std::u16string_view text) {
@@ -169,8 +174,63 @@ class DistinctTexts {
 
   std::vector<Slot> slots_;
   std::vector<std::u16string_view> texts_;
+  // Numbers given by Renumber: order_[t] is the number of text t, and
+  // byNumber_ the inverse.
+  std::vector<int> order_, byNumber_;
   std::vector<std::unique_ptr<char16_t[]>> blocks_;
   size_t blockSize_ = 0, blockUsed_ = 0;
+};
+
+// Cleans texts and numbers them a few behind, so that the table slot of each
+// is fetched while the ones before it are looked up. Numbers are handed out
+// in the order the texts were added; each goes to its place in a list.
+class AheadNumbering {
+ public:
+  explicit AheadNumbering(DistinctTexts& distinct) : distinct_(distinct) {}
+  // Adds the cleaned text of `raw`, unless nothing is left of it; its number
+  // will stand at the end `numbers` has now. `rawLasts` says that `raw`
+  // outlives this pass.
+  bool Add(std::u16string_view raw, bool rawLasts, std::vector<int>& numbers) {
+    if (added_ - numbered_ == kAhead) NumberNext();
+    const size_t k = added_ % kAhead;
+    std::u16string_view text = CleanText(raw, scratch_[k]);
+    if (text.empty()) return false;
+    bool lasting = text.data() != scratch_[k].Data();
+    if (lasting && !rawLasts) {
+      scratch_[k] = CWString(text);
+      text = scratch_[k].View();
+      lasting = false;
+    }
+    pending_[k] = {text, DistinctTexts::HashOf(text), lasting, &numbers, numbers.size()};
+    numbers.push_back(-1);
+    distinct_.Prefetch(pending_[k].hash);
+    ++added_;
+    return true;
+  }
+  // Numbers every text added so far.
+  void Finish() {
+    while (numbered_ < added_) NumberNext();
+  }
+
+ private:
+  static constexpr size_t kAhead = 8;
+  struct Pending {
+    std::u16string_view text;
+    uint32_t hash;
+    bool lasting;
+    std::vector<int>* numbers;
+    size_t index;
+  };
+  void NumberNext() {
+    const Pending& p = pending_[numbered_ % kAhead];
+    (*p.numbers)[p.index] = distinct_.NumberOf(p.text, p.hash, p.lasting);
+    ++numbered_;
+  }
+
+  DistinctTexts& distinct_;
+  std::array<Pending, kAhead> pending_;
+  std::array<CWString, kAhead> scratch_;
+  size_t added_ = 0, numbered_ = 0;
 };
 
 // Mode 0 escapes begin with a backslash or a percent sign.
@@ -321,20 +381,28 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
   const double price = EnginePricePerChar(engineIndex);
 
   // Double-quoted "alt" and "title" values: where each name and its value
-  // stand, found in one scan for the '="' after them that also looks for
-  // "&nbsp;". The document with every "&nbsp;" as U+3000 is a copy made only
-  // when it has one, and is then scanned again.
+  // stand, found in the one scan that also notes the angle brackets for the
+  // masking and looks for "&nbsp;". The document with every "&nbsp;" as
+  // U+3000 is a copy made only when it has one, and is then scanned again.
   struct AttributeAt {
     int start, valueEnd;  // valueEnd -1: no closing quote
   };
   std::vector<AttributeAt> namedAt[2];
   const CWString kNames[2] = {u"alt", u"title"};
+  HtmlBrackets brackets;
   auto scan = [&](const CWString& text, bool stopAtNbsp) {
+    namedAt[0].clear();
+    namedAt[1].clear();
+    brackets = HtmlBrackets(static_cast<size_t>(text.Length()) / 16);
     const char16_t* d = text.Data();
     const char16_t* e = d + text.Length();
     const char16_t amp = stopAtNbsp ? u'&' : u'=';
-    for (const char16_t* q = d; (q = FindAnyUnit(q, e, u'=', u'=', amp)) != nullptr; ++q) {
+    for (const char16_t* q = d; (q = FindAnyUnit(q, e, u'<', u'>', u'=', amp)) != nullptr; ++q) {
       const int at = static_cast<int>(q - d);
+      if (*q == u'<' || *q == u'>') {
+        brackets.Note(text.Str(), at);
+        continue;
+      }
       if (*q == u'&') {
         if (text.View().substr(static_cast<size_t>(at), 6) == u"&nbsp;") return true;
         continue;
@@ -356,8 +424,6 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
   if (hasNbsp) {
     replaced = document;
     replaced.Replace(u"&nbsp;", u"\u3000");
-    namedAt[0].clear();
-    namedAt[1].clear();
     scan(replaced, false);
   }
   const CWString& work = hasNbsp ? replaced : document;
@@ -365,6 +431,7 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
   DistinctTexts distinct(static_cast<size_t>(work.Length() / 64) + 16);
   std::vector<Place> attributePlaces;
   std::vector<int> attributeNumbers;
+  AheadNumbering numbering(distinct);
 
   // Each value becomes its own place; the document text itself is not
   // touched until the end. All alt values come first, then the title values.
@@ -393,22 +460,14 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
                   true};
       const std::u16string_view value(work.Data() + valueStart,
                                       static_cast<size_t>(valueEnd - valueStart));
-      CWString scratch;
       if (value.size() <= static_cast<size_t>(limit) &&
           value.find_first_of(u"\r\n") == std::u16string_view::npos) {
         // A short value on one line is one piece: the cutting would only trim it.
-        std::u16string_view text = CleanText(value, scratch);
-        if (!text.empty()) {
-          attributeNumbers.push_back(distinct.NumberOf(text, text.data() != scratch.Data()));
-          ++place.count;
-        }
+        if (numbering.Add(value, true, attributeNumbers)) ++place.count;
       } else {
         for (const CWString& piece :
              SplitText(SplitIntoSentenceLines(CWString(value), limit), u"\r\n", true, true)) {
-          std::u16string_view text = CleanText(piece.View(), scratch);
-          if (text.empty()) continue;
-          attributeNumbers.push_back(distinct.NumberOf(text, false));
-          ++place.count;
+          if (numbering.Add(piece.View(), false, attributeNumbers)) ++place.count;
         }
       }
       if (place.count > 0) found.push_back(place);
@@ -442,35 +501,18 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
   // touched. Each line is cleaned and hashed as it is found, and its table
   // slot fetched a few lines before it is looked up.
   std::vector<Place> bodyPlaces;
-  bodyPlaces.reserve(static_cast<size_t>(work.Length() / 64) + 16);
+  std::vector<int> bodyNumbers;
+  bodyPlaces.reserve(static_cast<size_t>(work.Length() / 32) + 16);
+  bodyNumbers.reserve(bodyPlaces.capacity());
+  numbering.Finish();
   const int attributeTexts = distinct.Count();
   {
     const std::u16string& m = useMasked ? masked.Str() : work.Str();
-    constexpr size_t kAhead = 8;
-    struct Pending {
-      int start, length;
-      std::u16string_view text;
-      uint32_t hash;
-    };
-    std::array<Pending, kAhead> ahead;
-    std::array<CWString, kAhead> scratch;
-    size_t cleaned = 0, numbered = 0;
-    auto numberNext = [&] {
-      const Pending& p = ahead[numbered % kAhead];
-      const bool lasting = p.text.data() != scratch[numbered % kAhead].Data();
-      bodyPlaces.push_back(
-          {p.start, p.length, distinct.NumberOf(p.text, p.hash, lasting), 1, false});
-      ++numbered;
-    };
     auto addLine = [&](int b, int length) {
-      if (cleaned - numbered == kAhead) numberNext();
-      const size_t k = cleaned % kAhead;
-      std::u16string_view text =
-          CleanText(std::u16string_view(m.data() + b, static_cast<size_t>(length)), scratch[k]);
-      if (text.empty()) return;
-      ahead[k] = {b, length, text, DistinctTexts::HashOf(text)};
-      distinct.Prefetch(ahead[k].hash);
-      ++cleaned;
+      const int index = static_cast<int>(bodyNumbers.size());
+      if (numbering.Add(std::u16string_view(m.data() + b, static_cast<size_t>(length)), true,
+                        bodyNumbers))
+        bodyPlaces.push_back({b, length, index, 1, false});
     };
     auto splitLine = [&](int from, int length) {
       const int stop = from + length;
@@ -494,9 +536,9 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
     if (useMasked) {
       ForEachSentenceLine(masked, limit, splitLine);
     } else {
-      ForEachSentenceLineOutsideMarkup(work, limit, elements, splitLine);
+      ForEachSentenceLineOutsideMarkup(work, brackets, limit, elements, splitLine);
     }
-    while (numbered < cleaned) numberNext();
+    numbering.Finish();
   }
   // The batches send the body texts from the end of the document to its
   // start, after the attribute texts: number them in that order.
@@ -504,12 +546,12 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
     std::vector<int> order(static_cast<size_t>(distinct.Count()), -1);
     for (int t = 0; t < attributeTexts; ++t) order[static_cast<size_t>(t)] = t;
     int next = attributeTexts;
-    for (auto it = bodyPlaces.rbegin(); it != bodyPlaces.rend(); ++it) {
-      int& number = order[static_cast<size_t>(it->first)];
+    for (auto it = bodyNumbers.rbegin(); it != bodyNumbers.rend(); ++it) {
+      int& number = order[static_cast<size_t>(*it)];
       if (number < 0) number = next++;
-      it->first = number;
+      *it = number;
     }
-    distinct.Renumber(order);
+    distinct.Renumber(std::move(order));
   }
 
   const int n = distinct.Count();
@@ -520,6 +562,11 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
   // string per text would scatter hundreds of thousands of small blocks.
   std::u16string translationText;
   std::vector<std::pair<size_t, size_t>> translationAt(static_cast<size_t>(n));
+  {
+    size_t sourceLength = 0;
+    for (int i = 0; i < n; ++i) sourceLength += distinct.Text(i).size();
+    translationText.reserve(sourceLength * 2);
+  }
   std::vector<char> translated(static_cast<size_t>(n), 0);
   bool anySucceeded = false;
   CWString lastFailure;
@@ -590,43 +637,34 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
   if (!anySucceeded) return lastFailure;
 
   // Reassembly in one pass over the document. A place whose text came back
-  // untranslated keeps its own original characters.
-  std::vector<const Place*> all;
-  all.reserve(bodyPlaces.size() + attributePlaces.size());
-  // Both lists are in document order already: merge them, body lines first
-  // at an equal start.
+  // untranslated keeps its own original characters. Body lines never overlap
+  // each other, nor attribute values each other; an attribute value that a
+  // body line overlaps (its pattern stood outside any tag) is translated as
+  // part of that line.
   {
-    size_t a = 0;
-    for (const Place& body : bodyPlaces) {
-      while (a < attributePlaces.size() && attributePlaces[a].start < body.start)
-        all.push_back(&attributePlaces[a++]);
-      all.push_back(&body);
+    size_t b = 0, kept = 0;
+    for (const Place& a : attributePlaces) {
+      while (b < bodyPlaces.size() && bodyPlaces[b].start + bodyPlaces[b].length <= a.start) ++b;
+      if (b == bodyPlaces.size() || bodyPlaces[b].start >= a.start + a.length)
+        attributePlaces[kept++] = a;
     }
-    for (; a < attributePlaces.size(); ++a) all.push_back(&attributePlaces[a]);
-  }
-  std::vector<const Place*> places;
-  places.reserve(all.size());
-  for (const Place* p : all) {
-    bool keep = true;
-    // An attribute value that a body line covers (its pattern stood outside
-    // any tag) is translated as part of that line.
-    while (keep && !places.empty() && places.back()->start + places.back()->length > p->start) {
-      if (places.back()->attribute && !p->attribute) {
-        places.pop_back();
-      } else {
-        keep = false;
-      }
-    }
-    if (keep) places.push_back(p);
+    attributePlaces.resize(kept);
   }
 
   CWString out;
   out.Reserve(work.Length() + work.Length() / 5);
   int copied = 0;
-  for (const Place* p : places) {
+  // Both lists are in document order: take whichever place comes first.
+  size_t nextBody = 0, nextAttribute = 0;
+  while (nextBody < bodyPlaces.size() || nextAttribute < attributePlaces.size()) {
+    const Place* p = nextAttribute == attributePlaces.size() ||
+                             (nextBody < bodyPlaces.size() &&
+                              bodyPlaces[nextBody].start < attributePlaces[nextAttribute].start)
+                         ? &bodyPlaces[nextBody++]
+                         : &attributePlaces[nextAttribute++];
     out.Str().append(work.Str(), static_cast<size_t>(copied),
                      static_cast<size_t>(p->start - copied));
-    const int* numbers = p->attribute ? attributeNumbers.data() + p->first : &p->first;
+    const int* numbers = (p->attribute ? attributeNumbers : bodyNumbers).data() + p->first;
     bool complete = std::all_of(numbers, numbers + p->count,
                                 [&](int k) { return translated[static_cast<size_t>(k)] != 0; });
     if (!complete) {

@@ -48,6 +48,10 @@ TEST(CWStringTest, UnitSearchesFindTheFirstMatch) {
           const char16_t* any =
               std::find_if(p, e, [](char16_t c) { return c == u'>' || c == 0x8000; });
           EXPECT_EQ(FindAnyUnit(p, e, u'>', 0x8000, u'>'), any == e ? nullptr : any);
+          const char16_t* four = std::find_if(p, e, [](char16_t c) {
+            return c == u'>' || c == u'<' || c == 0x003D || c == 0xFFFF;
+          });
+          EXPECT_EQ(FindAnyUnit(p, e, u'>', u'<', 0x003D, 0xFFFF), four == e ? nullptr : four);
         }
       }
     }

@@ -156,11 +156,24 @@ TEST_F(TranslatorTest, AltAndTitleValuesAreTranslated) {
   EXPECT_EQ(engine.calls[0].batch, u"Cat\r\nA cat\r\nGo");
 }
 
+// An alt or title pattern that stands in the text, outside any tag, is part of
+// its body line and is translated with it, never on its own.
+TEST_F(TranslatorTest, AttributePatternsInTheTextGoWithTheirLine) {
+  engine.reply = Wrap;
+  EXPECT_EQ(Run(u"<p>Use alt=\"pic\" here</p><img alt=\"pic\"><p>title=\"t\"</p>"),
+            u"<p>【Use alt=&quot;pic&quot; here】</p><img alt=\"【pic】\">"
+            u"<p>【title=&quot;t&quot;】</p>");
+}
+
 TEST_F(TranslatorTest, LongAttributeValueIsCutAndJoined) {
   engine.reply = [](const CWString& l) { return CWString(u"#"); };
   CWString value = CWString(1500, u'a') + u"。" + CWString(1000, u'b');
   CWString out = Run(u"<img alt=\"" + value + u"\">");
   EXPECT_EQ(out, u"<img alt=\"##\">");
+  // Each piece goes out in its own batch, as it stood.
+  ASSERT_EQ(engine.calls.size(), 2u);
+  EXPECT_EQ(engine.calls[0].batch, CWString(1500, u'a') + u"。");
+  EXPECT_EQ(engine.calls[1].batch, CWString(1000, u'b'));
 }
 
 TEST_F(TranslatorTest, TranslationsAreEscapedInTheBodyUnlessAskedAndAlwaysInAttributes) {
