@@ -5,9 +5,7 @@
 #include <cstring>
 #include <ostream>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "base/unit_search.h"
 
 namespace {
 
@@ -39,71 +37,24 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
-// Both searches compare eight units at a time where SSE2 is there (every
-// x86-64 processor), four at a time in a 64-bit word elsewhere.
-const char16_t* FindUnit(const char16_t* p, const char16_t* e, char16_t c) {
-#if defined(__SSE2__)
-  const __m128i v = _mm_set1_epi16(static_cast<short>(c));
-  for (; e - p >= 16; p += 16) {
-    const __m128i x = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), v);
-    const __m128i y = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), v);
-    const int mask = _mm_movemask_epi8(_mm_packs_epi16(x, y));
-    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-  }
-#else
-  constexpr uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
-  const uint64_t pattern = kOnes * c;
-  while (e - p >= 4) {
-    uint64_t x;
-    std::memcpy(&x, p, sizeof x);
-    x ^= pattern;
-    if (((x - kOnes) & ~x & kHigh) != 0) break;  // some unit equals c
-    p += 4;
-  }
-#endif
-  for (; p < e; ++p) {
-    if (*p == c) return p;
-  }
-  return nullptr;
-}
-
 namespace {
 
 template <size_t N>
 const char16_t* FindAnyOf(const char16_t* p, const char16_t* e, const char16_t (&units)[N]) {
-#if defined(__SSE2__)
-  __m128i v[N];
-  for (size_t k = 0; k < N; ++k) v[k] = _mm_set1_epi16(static_cast<short>(units[k]));
-  auto hits = [&](const char16_t* q) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    __m128i m = _mm_cmpeq_epi16(x, v[0]);
-    for (size_t k = 1; k < N; ++k) m = _mm_or_si128(m, _mm_cmpeq_epi16(x, v[k]));
-    return m;
-  };
-  for (; e - p >= 16; p += 16) {
-    const int mask = _mm_movemask_epi8(_mm_packs_epi16(hits(p), hits(p + 8)));
-    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-  }
-#else
-  constexpr uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
-  auto hasZero = [&](uint64_t x) { return ((x - kOnes) & ~x & kHigh) != 0; };
-  for (; e - p >= 4; p += 4) {
-    uint64_t x;
-    std::memcpy(&x, p, sizeof x);
-    bool any = false;
-    for (size_t k = 0; k < N && !any; ++k) any = hasZero(x ^ (kOnes * units[k]));
-    if (any) break;
-  }
-#endif
-  for (; p < e; ++p) {
-    for (size_t k = 0; k < N; ++k) {
-      if (*p == units[k]) return p;
-    }
-  }
-  return nullptr;
+  const char16_t* found = nullptr;
+  ForEachUnitOf(p, e, units, [&found](const char16_t* q) {
+    found = q;
+    return false;
+  });
+  return found;
 }
 
 }  // namespace
+
+const char16_t* FindUnit(const char16_t* p, const char16_t* e, char16_t c) {
+  const char16_t units[] = {c};
+  return FindAnyOf(p, e, units);
+}
 
 const char16_t* FindAnyUnit(const char16_t* p, const char16_t* e, char16_t a, char16_t b,
                             char16_t c) {

@@ -6,6 +6,7 @@
 
 #include "base/arrays.h"
 #include "base/line_reader.h"
+#include "base/unit_search.h"
 #include "text/html_element_finder.h"
 #include "text/text_helpers.h"
 
@@ -101,7 +102,7 @@ void ForEachTrimmedLine(const CWString& text, int from, int to, std::u16string_v
     for (const char16_t *p = t + pos, *last = t + n; (p = FindUnit(p, last, sep[0])) != nullptr;
          ++p) {
       if (static_cast<size_t>(last - p) >= sep.size() &&
-          std::u16string_view(p, sep.size()) == sep) {
+          SameUnits(std::u16string_view(p, sep.size()), sep)) {
         end = static_cast<size_t>(p - t);
         break;
       }
@@ -230,13 +231,6 @@ inline bool MatchesAt(const std::u16string& t, size_t i, const std::u16string& p
   return true;
 }
 
-// The units at i + 1 and i + 2, ASCII lower case, in one key; 0 past the end.
-inline uint32_t KeyAfter(const std::u16string& t, size_t i) {
-  const uint32_t a = i + 1 < t.size() ? AsciiLower(t[i + 1]) : 0;
-  const uint32_t b = i + 2 < t.size() ? AsciiLower(t[i + 2]) : 0;
-  return a | b << 16;
-}
-
 }  // namespace
 
 HtmlBrackets::HtmlBrackets(size_t expected) {
@@ -251,22 +245,12 @@ HtmlBrackets HtmlBrackets::Of(const CWString& text) {
   HtmlBrackets brackets(static_cast<size_t>(text.Length()) / 16);
   const char16_t* d = text.Data();
   const char16_t* e = d + text.Length();
-  for (const char16_t* q = d; (q = FindAnyUnit(q, e, u'<', u'>', u'>')) != nullptr; ++q)
+  const char16_t units[] = {u'<', u'>'};
+  ForEachUnitOf(d, e, units, [&](const char16_t* q) {
     brackets.Note(text.Str(), static_cast<int>(q - d));
+    return true;
+  });
   return brackets;
-}
-
-void HtmlBrackets::Note(const std::u16string& text, int i) {
-  if (text[static_cast<size_t>(i)] == u'<') {
-    lastLt_ = i;
-    lts.push_back(i);
-    ltKeys.push_back(KeyAfter(text, static_cast<size_t>(i)));
-  } else {
-    gts.push_back(i);
-    lastLtBeforeGt.push_back(lastLt_);
-    clean.push_back(prevGt_ >= 0 && lastLt_ < prevGt_);
-    prevGt_ = i;
-  }
 }
 
 std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text, const CWString& includeTags,
@@ -294,7 +278,8 @@ std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text,
   // Whole elements: from "<" E to the first "</" E ">" after it.
   for (const CWString& name : SplitText(elements, u",", true, true)) {
     const std::u16string open = u"<" + name.Str(), close = u"</" + name.Str() + u">";
-    const uint32_t openKey = KeyAfter(open, 0), closeKey = KeyAfter(close, 0);
+    const uint32_t openKey = HtmlBrackets::KeyAfter(open, 0),
+                   closeKey = HtmlBrackets::KeyAfter(close, 0);
     const uint32_t openMask = open.size() > 2 ? 0xFFFFFFFFu : 0xFFFFu;
     auto opensAt = [&](size_t k) {
       return (ltKeys[k] & openMask) == openKey && MatchesAt(t, static_cast<size_t>(lts[k]), open);

@@ -26,7 +26,25 @@ class HtmlBrackets {
   explicit HtmlBrackets(size_t expected = 0);
   static HtmlBrackets Of(const CWString& text);
   // Notes the "<" or ">" at position i; positions come in increasing order.
-  void Note(const std::u16string& text, int i);
+  void Note(const std::u16string& text, int i) {
+    if (text[static_cast<size_t>(i)] == u'<') {
+      lastLt_ = i;
+      lts.push_back(i);
+      ltKeys.push_back(KeyAfter(text, static_cast<size_t>(i)));
+    } else {
+      gts.push_back(i);
+      lastLtBeforeGt.push_back(lastLt_);
+      clean.push_back(prevGt_ >= 0 && lastLt_ < prevGt_);
+      prevGt_ = i;
+    }
+  }
+  // The units at i + 1 and i + 2, ASCII lower case, in one key; 0 past the
+  // end.
+  static uint32_t KeyAfter(const std::u16string& t, size_t i) {
+    const uint32_t a = i + 1 < t.size() ? AsciiLower(t[i + 1]) : 0;
+    const uint32_t b = i + 2 < t.size() ? AsciiLower(t[i + 2]) : 0;
+    return a | b << 16;
+  }
 
   std::vector<int> lts, gts;
   // The two units after each "<", ASCII lower case, in one key.

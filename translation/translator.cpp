@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/app_values.h"
+#include "base/unit_search.h"
 #include "platform/os/system.h"
 #include "platform/os/ui_hooks.h"
 #include "text/file_helpers.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr char16_t kFailurePrefix[] = u"翻译失败：";
+constexpr std::u16string_view kNbsp = u"&nbsp;";
 constexpr int32_t kBatchLimits[] = {2000, 2000, 2000, 2000, 500};
 constexpr double kPrices[] = {0.00004, 0.000049, 0.000048, 0, 0};
 
@@ -144,7 +146,8 @@ class DistinctTexts {
     const size_t mask = slots_.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
-      if (slot.number < 0 || (slot.hash == h && texts_[static_cast<size_t>(slot.number)] == text))
+      if (slot.number < 0 ||
+          (slot.hash == h && SameUnits(texts_[static_cast<size_t>(slot.number)], text)))
         return i;
     }
   }
@@ -396,18 +399,19 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
     brackets = HtmlBrackets(static_cast<size_t>(text.Length()) / 16);
     const char16_t* d = text.Data();
     const char16_t* e = d + text.Length();
-    const char16_t amp = stopAtNbsp ? u'&' : u'=';
-    for (const char16_t* q = d; (q = FindAnyUnit(q, e, u'<', u'>', u'=', amp)) != nullptr; ++q) {
+    const char16_t units[] = {u'<', u'>', u'=', stopAtNbsp ? u'&' : u'='};
+    bool nbsp = false;
+    ForEachUnitOf(d, e, units, [&](const char16_t* q) {
       const int at = static_cast<int>(q - d);
       if (*q == u'<' || *q == u'>') {
         brackets.Note(text.Str(), at);
-        continue;
+        return true;
       }
       if (*q == u'&') {
-        if (text.View().substr(static_cast<size_t>(at), 6) == u"&nbsp;") return true;
-        continue;
+        nbsp = SameUnits(text.View().substr(static_cast<size_t>(at), 6), kNbsp);
+        return !nbsp;
       }
-      if (q + 1 == e || q[1] != u'"') continue;
+      if (q + 1 == e || q[1] != u'"') return true;
       for (int k = 0; k < 2; ++k) {
         const int start = at - kNames[k].Length();
         if (start < 0) continue;
@@ -416,8 +420,9 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
           same = AsciiLower(d[start + c]) == kNames[k][c];
         if (same) namedAt[k].push_back({start, text.FindChar(u'"', at + 2)});
       }
-    }
-    return false;
+      return true;
+    });
+    return nbsp;
   };
   CWString replaced;
   const bool hasNbsp = scan(document, true);
@@ -604,8 +609,9 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
         // A text takes one translation; an echo of a text already done
         // matches nothing. Engines mostly echo the batch in order, so the
         // text at the same position is tried before the table.
-        const bool samePlace = j < static_cast<int>(batchNumbers.size()) &&
-                               distinct.Text(batchNumbers[static_cast<size_t>(j)]) == source.View();
+        const bool samePlace =
+            j < static_cast<int>(batchNumbers.size()) &&
+            SameUnits(distinct.Text(batchNumbers[static_cast<size_t>(j)]), source.View());
         int number =
             samePlace ? batchNumbers[static_cast<size_t>(j)] : distinct.Find(source.View());
         if (number >= 0 && translated[static_cast<size_t>(number)]) number = -1;

@@ -5,6 +5,9 @@
 #include <algorithm>
 
 #include <clocale>
+#include <vector>
+
+#include "base/unit_search.h"
 
 #include "base/arrays.h"
 
@@ -52,6 +55,21 @@ TEST(CWStringTest, UnitSearchesFindTheFirstMatch) {
             return c == u'>' || c == u'<' || c == 0x003D || c == 0xFFFF;
           });
           EXPECT_EQ(FindAnyUnit(p, e, u'>', u'<', 0x003D, 0xFFFF), four == e ? nullptr : four);
+          // Every hit, in order, and a stop after the second.
+          std::vector<const char16_t*> all, expected, two;
+          const char16_t units[] = {u'<', 0x8000};
+          ForEachUnitOf(p, e, units, [&](const char16_t* q) {
+            all.push_back(q);
+            return true;
+          });
+          for (const char16_t* q = p; q < e; ++q)
+            if (*q == u'<' || *q == 0x8000) expected.push_back(q);
+          EXPECT_EQ(all, expected);
+          ForEachUnitOf(p, e, units, [&](const char16_t* q) {
+            two.push_back(q);
+            return two.size() < 2;
+          });
+          EXPECT_EQ(two.size(), std::min<size_t>(2, expected.size()));
         }
       }
     }
