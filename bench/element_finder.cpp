@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/paired_ratio.h"
 #include "text/html_element_finder.h"
 
 namespace {
@@ -97,17 +98,8 @@ void BM_CollectBySelectors(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectBySelectors)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-// The median over rounds of (time of one collect of the large page) / (time
-// of one collect of a small page). Both sides of a round touch the same
-// amount of memory: ten distinct copies of the small page against the large
-// page, so that the ratio measures how the finder grows with the page, not
-// how much of it the processor cache holds.
-struct Paired {
-  double ratio, smallMs, largeMs;  // medians
-};
-
-Paired PairedRatio(const CWString& selectors) {
-  using Clock = std::chrono::steady_clock;
+// Ten distinct copies of the small page against the large page.
+PairedRatio CollectRatio(const CWString& selectors) {
   constexpr int kSmallPages = 10;
   const std::vector<CWString> small(kSmallPages, Page(1));  // distinct copies
   const CWString& large = Page(10);
@@ -116,49 +108,18 @@ Paired PairedRatio(const CWString& selectors) {
     finder.CollectElements(page, selectors);
     benchmark::DoNotOptimize(finder.Results.GetCount());
   };
-  collect(large);  // warm-up
-  std::vector<double> ratios, smallTimes, largeTimes;
-  for (int round = 0; round < kRounds; ++round) {
-    const auto t0 = Clock::now();
-    for (const CWString& page : small) collect(page);
-    const auto t1 = Clock::now();
-    collect(large);
-    const auto t2 = Clock::now();
-    const double smallTime = std::chrono::duration<double>(t1 - t0).count() / kSmallPages;
-    const double largeTime = std::chrono::duration<double>(t2 - t1).count();
-    ratios.push_back(largeTime / smallTime);
-    smallTimes.push_back(smallTime * 1000);
-    largeTimes.push_back(largeTime * 1000);
-  }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  return {median(ratios), median(smallTimes), median(largeTimes)};
+  return MeasurePairedRatio(
+      kRounds, kSmallPages, [&](int k) { collect(small[static_cast<size_t>(k)]); },
+      [&] { collect(large); });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --skip_ratio runs the benchmarks alone (for profiling one of them).
-  bool ratio = true;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--skip_ratio") {
-      ratio = false;
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (!ratio) return 0;
   int status = 0;
+  if (!RunBenchmarks(argc, argv, status)) return status;
   for (const char16_t* selectors : {u"", u"div,class=section|a,href|li"}) {
-    const Paired p = PairedRatio(selectors);
+    const PairedRatio p = CollectRatio(selectors);
     std::printf(
         "collect «%s»: 10 MB / 1 MB = %.2f (median of %d rounds: %.1f ms / %.2f ms; limit %.1f)\n",
         CWString(selectors).ToUtf8().c_str(), p.ratio, kRounds, p.largeMs, p.smallMs, kMaxRatio);

@@ -3,9 +3,12 @@
 // full Gumbo parse of the same input for comparison.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/app_values.h"
+#include "bench/paired_ratio.h"
 #include "translation/translator.h"
 
 #ifdef LUMITRA_HAVE_GUMBO
@@ -82,4 +85,38 @@ BENCHMARK(BM_GumboParse)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRea
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  int status = 0;
+  if (!RunBenchmarks(argc, argv, status)) return status;
+
+  // Ten distinct 1 MB articles against one of 10 MB, each copied before the
+  // clock starts, since a translation replaces its text.
+  constexpr int kSmall = 10, kRounds = 9;
+  constexpr double kMaxRatio = 12.0, kMinThroughput = 50.0;
+  const std::string smallPage = MakeArticle(1 << 20), largePage = MakeArticle(10 << 20);
+  const std::vector<CWString> small(kSmall, CWString::FromUtf8(smallPage));
+  const CWString large = CWString::FromUtf8(largePage);
+  ResetAppValues();
+  TranslationSettings.engineIndex = 3;
+  rg_CorvaneFanYiLei tr;
+  tr.SetEngineSeam(Identity);
+  std::vector<CWString> texts(kSmall);
+  CWString largeText;
+  auto translate = [&tr](CWString& text) {
+    int32_t count = 0;
+    double fee = 0;
+    tr.Translate(text, count, fee, -1);
+    benchmark::DoNotOptimize(text);
+  };
+  const PairedRatio p = MeasurePairedRatio(
+      kRounds, kSmall, [&](int k) { translate(texts[static_cast<size_t>(k)]); },
+      [&] { translate(largeText); },
+      [&](int k) { texts[static_cast<size_t>(k)] = small[static_cast<size_t>(k)]; },
+      [&] { largeText = large; });
+  const double throughput = static_cast<double>(largePage.size()) / (1 << 20) / (p.largeMs / 1000);
+  std::printf(
+      "translate: 10 MB / 1 MB = %.2f (median of %d rounds: %.1f ms / %.2f ms; limit %.1f); "
+      "10 MB at %.0f MB/s (at least %.0f)\n",
+      p.ratio, kRounds, p.largeMs, p.smallMs, kMaxRatio, throughput, kMinThroughput);
+  return p.ratio > kMaxRatio || throughput < kMinThroughput ? 2 : 0;
+}
