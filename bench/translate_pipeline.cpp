@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
 
   // Ten distinct 1 MB articles against one of 10 MB, each copied before the
   // clock starts, since a translation replaces its text.
-  constexpr int kSmall = 10, kRounds = 9;
+  constexpr int kSmall = 10, kRounds = 15;
   constexpr double kMaxRatio = 12.0, kMinThroughput = 50.0;
   const std::string smallPage = MakeArticle(1 << 20), largePage = MakeArticle(10 << 20);
   const std::vector<CWString> small(kSmall, CWString::FromUtf8(smallPage));
@@ -118,5 +118,13 @@ int main(int argc, char** argv) {
       "translate: 10 MB / 1 MB = %.2f (median of %d rounds: %.1f ms / %.2f ms; limit %.1f); "
       "10 MB at %.0f MB/s (at least %.0f)\n",
       p.ratio, kRounds, p.largeMs, p.smallMs, kMaxRatio, throughput, kMinThroughput);
+  // What the memory system alone makes of the same sizes: each input copied
+  // into a new text, as a translation writes its result.
+  const PairedRatio copy = MeasurePairedRatio(
+      kRounds, kSmall,
+      [&](int k) { benchmark::DoNotOptimize(CWString(small[static_cast<size_t>(k)])); },
+      [&] { benchmark::DoNotOptimize(CWString(large)); });
+  std::printf("copy alone, for comparison: 10 MB / 1 MB = %.2f (%.1f ms / %.2f ms)\n", copy.ratio,
+              copy.largeMs, copy.smallMs);
   return p.ratio > kMaxRatio || throughput < kMinThroughput ? 2 : 0;
 }

@@ -216,7 +216,7 @@ class AheadNumbering {
   }
 
  private:
-  static constexpr size_t kAhead = 8;
+  static constexpr size_t kAhead = 16;
   struct Pending {
     std::u16string_view text;
     uint32_t hash;
