@@ -449,6 +449,53 @@ TEST_F(TranslatorTest, IdentityEngineKeepsRealPagesIntact) {
   EXPECT_GE(pages, 2);
 }
 
+// A kept keyword that stands nowhere sends the lines through the masked copy;
+// the lines found between the markup must give the same batches and the same
+// document, on random pages of markup, references, attributes and breaks.
+TEST_F(TranslatorTest, LinesBetweenTheMarkupMatchTheMaskedCopy) {
+  const char16_t* pieces[] = {u"<p>",
+                              u"</p>",
+                              u"<script>x<y</script>",
+                              u"<",
+                              u">",
+                              u"\r\n",
+                              u"\n",
+                              u" ",
+                              u"Word",
+                              u"。",
+                              u"&amp;",
+                              u"&#10;",
+                              u"&nbsp;",
+                              u"2;",
+                              u"&#32;",
+                              u"<img alt=\"A b\">",
+                              u"title=\"t\"",
+                              u"<b x='<'>",
+                              u"\u3000",
+                              u"Long, long."};
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  engine.reply = Wrap;
+  for (int round = 0; round < 400; ++round) {
+    CWString doc;
+    const int count = static_cast<int>(next() % 40);
+    for (int k = 0; k < count; ++k) doc += pieces[next() % std::size(pieces)];
+    g_KeywordFilter.WordList.Clear();
+    engine.calls.clear();
+    const CWString plain = Run(doc);
+    const std::vector<Call> plainCalls = engine.calls;
+    g_KeywordFilter.WordList.Add(u"\u0001never");
+    engine.calls.clear();
+    ASSERT_EQ(Run(doc), plain) << doc;
+    ASSERT_EQ(engine.calls.size(), plainCalls.size()) << doc;
+    for (size_t k = 0; k < plainCalls.size(); ++k)
+      ASSERT_EQ(engine.calls[k].batch, plainCalls[k].batch) << doc;
+  }
+}
+
 TEST(TranslatorThreadsTest, TwoThreadsShareOneObject) {
   ResetAppValues();
   rg_CorvaneFanYiLei tr;
