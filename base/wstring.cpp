@@ -35,10 +35,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 template <size_t N>
 const char16_t* FindAnyOf(const char16_t* p, const char16_t* e, const char16_t (&units)[N]) {
   const char16_t* found = nullptr;

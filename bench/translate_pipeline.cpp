@@ -41,23 +41,32 @@ void Identity(rg_CorvaneFanYiLei&, int32_t, CWString&, const CWString& batch, co
   t = s;
 }
 
+// A translator whose engine is Identity; the settings pick a free engine.
+void UseIdentityEngine(rg_CorvaneFanYiLei& tr) {
+  ResetAppValues();
+  TranslationSettings.engineIndex = 3;
+  tr.SetEngineSeam(Identity);
+}
+
+void TranslateText(rg_CorvaneFanYiLei& tr, CWString& text) {
+  int32_t count = 0;
+  double fee = 0;
+  tr.Translate(text, count, fee, -1);
+  benchmark::DoNotOptimize(text);
+}
+
 void BM_Translate(benchmark::State& state) {
   const std::string page = MakeArticle(static_cast<size_t>(state.range(0)) << 20);
   const CWString doc = CWString::FromUtf8(page);
-  ResetAppValues();
-  TranslationSettings.engineIndex = 3;
   rg_CorvaneFanYiLei tr;
-  tr.SetEngineSeam(Identity);
+  UseIdentityEngine(tr);
   bool intact = true;
   for (auto _ : state) {
     // The copy of the input is not part of the work measured.
     state.PauseTiming();
     CWString text = doc;
     state.ResumeTiming();
-    int32_t count = 0;
-    double fee = 0;
-    tr.Translate(text, count, fee, -1);
-    benchmark::DoNotOptimize(text);
+    TranslateText(tr, text);
     state.PauseTiming();
     intact = intact && text == doc;
     state.ResumeTiming();
@@ -96,21 +105,13 @@ int main(int argc, char** argv) {
   const std::string smallPage = MakeArticle(1 << 20), largePage = MakeArticle(10 << 20);
   const std::vector<CWString> small(kSmall, CWString::FromUtf8(smallPage));
   const CWString large = CWString::FromUtf8(largePage);
-  ResetAppValues();
-  TranslationSettings.engineIndex = 3;
   rg_CorvaneFanYiLei tr;
-  tr.SetEngineSeam(Identity);
+  UseIdentityEngine(tr);
   std::vector<CWString> texts(kSmall);
   CWString largeText;
-  auto translate = [&tr](CWString& text) {
-    int32_t count = 0;
-    double fee = 0;
-    tr.Translate(text, count, fee, -1);
-    benchmark::DoNotOptimize(text);
-  };
   const PairedRatio p = MeasurePairedRatio(
-      kRounds, kSmall, [&](int k) { translate(texts[static_cast<size_t>(k)]); },
-      [&] { translate(largeText); },
+      kRounds, kSmall, [&](int k) { TranslateText(tr, texts[static_cast<size_t>(k)]); },
+      [&] { TranslateText(tr, largeText); },
       [&](int k) { texts[static_cast<size_t>(k)] = small[static_cast<size_t>(k)]; },
       [&] { largeText = large; });
   const double throughput = static_cast<double>(largePage.size()) / (1 << 20) / (p.largeMs / 1000);

@@ -146,22 +146,11 @@ void CutLineRanges(const CWString& text, int limit, Walk&& walk, const LineRange
   });
 }
 
-Ranges Collect(const std::function<void(const LineRangeSink&)>& walk) {
-  Ranges out;
-  walk([&](int start, int length) { out.emplace_back(start, length); });
-  return out;
-}
-
 }  // namespace
 
 void ForEachSentenceLine(const CWString& text, int limit, const LineRangeSink& sink) {
   CutLineRanges(
       text, limit, [&](auto&& f) { ForEachTrimmedLine(text, f); }, sink);
-}
-
-void ForEachSentenceLineOutsideMarkup(const CWString& text, int limit, const CWString& elements,
-                                      const LineRangeSink& sink) {
-  ForEachSentenceLineOutsideMarkup(text, HtmlBrackets::Of(text), limit, elements, sink);
 }
 
 void ForEachSentenceLineOutsideMarkup(const CWString& text, const HtmlBrackets& brackets, int limit,
@@ -184,14 +173,9 @@ void ForEachSentenceLineOutsideMarkup(const CWString& text, const HtmlBrackets& 
 }
 
 std::vector<std::pair<int, int>> SentenceLineRanges(const CWString& text, int limit) {
-  return Collect([&](const LineRangeSink& sink) { ForEachSentenceLine(text, limit, sink); });
-}
-
-std::vector<std::pair<int, int>> SentenceLineRangesOutsideMarkup(const CWString& text, int limit,
-                                                                 const CWString& elements) {
-  return Collect([&](const LineRangeSink& sink) {
-    ForEachSentenceLineOutsideMarkup(text, limit, elements, sink);
-  });
+  Ranges out;
+  ForEachSentenceLine(text, limit, [&](int start, int length) { out.emplace_back(start, length); });
+  return out;
 }
 
 CWString SplitIntoSentenceLines(const CWString& text, int limit, const CWString& prefix,

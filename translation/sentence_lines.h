@@ -62,13 +62,9 @@ class HtmlBrackets {
 using LineRangeSink = std::function<void(int start, int length)>;
 void ForEachSentenceLine(const CWString& text, int limit, const LineRangeSink& sink);
 
-// The same lines as SentenceLineRanges gives for
-// BlankHtmlMarkup(text, "", "", elements, "\r\n"), found without making
-// that copy.
-std::vector<std::pair<int, int>> SentenceLineRangesOutsideMarkup(const CWString& text, int limit,
-                                                                 const CWString& elements);
-void ForEachSentenceLineOutsideMarkup(const CWString& text, int limit, const CWString& elements,
-                                      const LineRangeSink& sink);
+// The same lines as ForEachSentenceLine gives for
+// BlankHtmlMarkup(text, "", "", elements, "\r\n"), found from the text's
+// brackets (HtmlBrackets::Of) without making that copy.
 void ForEachSentenceLineOutsideMarkup(const CWString& text, const HtmlBrackets& brackets, int limit,
                                       const CWString& elements, const LineRangeSink& sink);
 

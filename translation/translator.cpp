@@ -104,11 +104,8 @@ class DistinctTexts {
   }
   // Brings the slot of a hash into the cache ahead of NumberOf.
   void Prefetch(uint32_t h) const { __builtin_prefetch(&slots_[h & (slots_.size() - 1)]); }
-  // The text's number, a new one when it is new. `lasting` says the text
-  // outlives this object, so a view of it is enough.
-  int NumberOf(std::u16string_view text, bool lasting) {
-    return NumberOf(text, HashOf(text), lasting);
-  }
+  // The number of the text with hash h, a new one when it is new. `lasting`
+  // says the text outlives this object, so a view of it is enough.
   int NumberOf(std::u16string_view text, uint32_t h, bool lasting) {
     size_t i = Probe(text, h);
     if (slots_[i].number >= 0) return slots_[i].number;

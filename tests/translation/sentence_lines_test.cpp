@@ -118,9 +118,11 @@ TEST(SentenceLinesTest, LinesOutsideMarkupMatchTheBlankedCopy) {
     for (int k = 0; k < count; ++k) text += pieces[next() % std::size(pieces)];
     for (int limit : {0, 3, 8, 2000}) {
       const CWString masked = BlankHtmlMarkup(text, u"", u"", u"script,style,object", u"\r\n");
-      ASSERT_EQ(SentenceLineRangesOutsideMarkup(text, limit, u"script,style,object"),
-                SentenceLineRanges(masked, limit))
-          << text << " limit " << limit;
+      std::vector<std::pair<int, int>> outside;
+      ForEachSentenceLineOutsideMarkup(
+          text, HtmlBrackets::Of(text), limit, u"script,style,object",
+          [&](int start, int length) { outside.emplace_back(start, length); });
+      ASSERT_EQ(outside, SentenceLineRanges(masked, limit)) << text << " limit " << limit;
     }
   }
 }
