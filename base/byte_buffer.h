@@ -58,6 +58,24 @@ class CByteBuffer : public CObjectOf<CByteBuffer> {
     for (; i < n; ++i) h = h * 5 + bytes_[i];
     return static_cast<int32_t>(h & 0x7FFFFFFFu);
   }
+  // The first position at or after `from` where `n` bytes equal to
+  // `pattern` begin, or -1. An empty pattern is found nowhere.
+  int64_t Find(const void* pattern, size_t n, size_t from = 0) const {
+    if (n == 0 || from >= bytes_.size() || bytes_.size() - from < n) return -1;
+    const void* hit = memmem(bytes_.data() + from, bytes_.size() - from, pattern, n);
+    return hit ? static_cast<const uint8_t*>(hit) - bytes_.data() : -1;
+  }
+  // The last position where the pattern begins and ends at or before `end`
+  // (the buffer's size for a larger one), or -1.
+  int64_t FindLast(const void* pattern, size_t n, size_t end = SIZE_MAX) const {
+    if (end > bytes_.size()) end = bytes_.size();
+    if (n == 0 || end < n) return -1;
+    const auto* p = static_cast<const uint8_t*>(pattern);
+    for (size_t i = end - n + 1; i-- > 0;)
+      if (bytes_[i] == p[0] && std::memcmp(bytes_.data() + i, p, n) == 0)
+        return static_cast<int64_t>(i);
+    return -1;
+  }
   std::vector<uint8_t>& Bytes() { return bytes_; }
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
   friend bool operator==(const CByteBuffer& a, const CByteBuffer& b) { return a.bytes_ == b.bytes_; }
