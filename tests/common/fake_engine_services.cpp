@@ -1,7 +1,5 @@
 #include "tests/common/fake_engine_services.h"
 
-#ifdef LUMITRA_HAVE_HTTPLIB
-
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
@@ -479,5 +477,3 @@ void FakeKeyedService::Handle(const httplib::Request& req, httplib::Response& re
   const bool html = answer == FakeAnswer::kNotJson;
   res.set_content(reply, html ? "text/html" : "application/json;charset=UTF-8");
 }
-
-#endif  // LUMITRA_HAVE_HTTPLIB

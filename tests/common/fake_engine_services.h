@@ -15,8 +15,6 @@
 //   ... TranslateViaSogou(...) ...
 //   EXPECT_EQ(sogou.Exchanges().size(), 4u);
 
-#ifdef LUMITRA_HAVE_HTTPLIB
-
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -145,5 +143,3 @@ class FakeKeyedService {
 // The UTF-8 text as a JSON document's string, written by RapidJSON (for
 // tests that build their own replies).
 std::string JsonStringLiteral(const std::string& utf8, bool ascii = false);
-
-#endif  // LUMITRA_HAVE_HTTPLIB
