@@ -21,7 +21,8 @@ include(GoogleTest)
 # not during the build, with room for a loaded machine.
 function(lumitra_discover_tests exe folder)
   cmake_parse_arguments(D "" "" "ENVIRONMENT" ${ARGN})
-  set(options DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
+  # Parameters that print as raw bytes would put addresses in the names.
+  set(options NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
   if(D_ENVIRONMENT)
     list(APPEND options ENVIRONMENT "${D_ENVIRONMENT}")
   endif()
