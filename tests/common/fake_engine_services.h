@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/common/fake_http_server.h"
+#include "tests/common/form_decoding.h"
 
 // What the fake does with the next request.
 enum class FakeAnswer {
@@ -40,10 +41,7 @@ enum class FakeAnswer {
 };
 
 // One form field as the service decodes it ("+" is a blank, %XX a byte).
-struct FakeFormField {
-  std::string name;
-  std::string value;
-};
+using FakeFormField = FormField;
 
 // A request as the fake saw it, with its verdict.
 struct FakeKeyedExchange {
