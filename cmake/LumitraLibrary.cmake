@@ -1,6 +1,8 @@
 # One static library per layer folder; every .cpp in the folder belongs to it.
+# DATA lists pairs of a data file of the repo and the symbol that returns its
+# bytes (see lumitra_embed_data).
 function(lumitra_library name)
-  cmake_parse_arguments(L "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "DIR" "DEPS;DATA" ${ARGN})
   if(NOT L_DIR)
     set(L_DIR ${name})
   endif()
@@ -11,6 +13,13 @@ function(lumitra_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_DEPS})
+  while(L_DATA)
+    list(POP_FRONT L_DATA file symbol)
+    if(NOT symbol)
+      message(FATAL_ERROR "lumitra_library(${name}): data file ${file} without a symbol")
+    endif()
+    lumitra_embed_data(${name} ${file} ${symbol})
+  endwhile()
 endfunction()
 
 include(GoogleTest)
