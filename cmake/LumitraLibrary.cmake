@@ -1,12 +1,16 @@
 # One static library per layer folder; every .cpp in the folder belongs to it.
-# DATA lists pairs of a data file of the repo and the symbol that returns its
-# bytes (see lumitra_embed_data).
+# EXCLUDE names sources of the folder built elsewhere; DATA lists pairs of a
+# data file of the repo and the symbol that returns its bytes (see
+# lumitra_embed_data).
 function(lumitra_library name)
-  cmake_parse_arguments(L "" "DIR" "DEPS;DATA" ${ARGN})
+  cmake_parse_arguments(L "" "DIR" "DEPS;DATA;EXCLUDE" ${ARGN})
   if(NOT L_DIR)
     set(L_DIR ${name})
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${L_DIR}/*.cpp)
+  foreach(excluded ${L_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${L_DIR}/${excluded})
+  endforeach()
   if(NOT sources)
     set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()

@@ -5,7 +5,7 @@
 add_library(ui_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/ui_common/gui_test_support.cpp
                                    ${CMAKE_SOURCE_DIR}/tests/common/test_env.cpp)
 target_include_directories(ui_test_support PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(ui_test_support PUBLIC platform_ui GTest::gtest)
+target_link_libraries(ui_test_support PUBLIC platform_ui_testing GTest::gtest)
 
 function(lumitra_gui_tests folder)
   cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
