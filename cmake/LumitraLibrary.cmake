@@ -1,16 +1,53 @@
 # One static library per layer folder; every .cpp in the folder belongs to it.
+# EXCLUDE names sources of the folder built elsewhere; DATA lists pairs of a
+# data file of the repo and the symbol that returns its bytes (see
+# lumitra_embed_data).
 function(lumitra_library name)
-  cmake_parse_arguments(L "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "DIR" "DEPS;DATA;EXCLUDE" ${ARGN})
   if(NOT L_DIR)
     set(L_DIR ${name})
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${L_DIR}/*.cpp)
+  foreach(excluded ${L_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${L_DIR}/${excluded})
+  endforeach()
   if(NOT sources)
     set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_DEPS})
+  while(L_DATA)
+    list(POP_FRONT L_DATA file symbol)
+    if(NOT symbol)
+      message(FATAL_ERROR "lumitra_library(${name}): data file ${file} without a symbol")
+    endif()
+    lumitra_embed_data(${name} ${file} ${symbol})
+  endwhile()
+endfunction()
+
+include(GoogleTest)
+
+# Registers each case of a test executable with CTest, labelled by folder, so
+# that a failure names its case. Suites named *ThreadsTest also carry the label
+# "threads", for the ThreadSanitizer build. Discovery runs when CTest starts,
+# not during the build, with room for a loaded machine.
+function(lumitra_discover_tests exe folder)
+  cmake_parse_arguments(D "" "" "ENVIRONMENT" ${ARGN})
+  # Parameters that print as raw bytes would put addresses in the names.
+  set(options NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
+  if(D_ENVIRONMENT)
+    list(APPEND options ENVIRONMENT "${D_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${exe} TEST_FILTER "-*ThreadsTest.*" ${options} LABELS ${folder})
+  gtest_discover_tests(${exe} TEST_FILTER "*ThreadsTest.*" TEST_LIST ${exe}_threads ${options})
+  # A list does not survive the discovery's property passing: label those
+  # cases in a script that CTest reads after the discovered ones.
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_threads_labels.cmake)
+  file(WRITE ${script} "if(${exe}_threads)\n"
+                       "  set_tests_properties(\${${exe}_threads} PROPERTIES LABELS \"${folder};threads\")\n"
+                       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # One test executable per library, from tests/<folder>/*.cpp, labelled by folder.
@@ -27,11 +64,7 @@ function(lumitra_tests folder)
   add_executable(${exe} ${sources} ${T_MAIN})
   target_link_libraries(${exe} PRIVATE ${T_DEPS} test_support GTest::gtest GTest::gmock)
   target_compile_definitions(${exe} PRIVATE LUMITRA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/${folder}/data")
-  add_test(NAME ${exe} COMMAND ${exe})
-  set_tests_properties(${exe} PROPERTIES LABELS ${folder} TIMEOUT 900)
-  # Suites named *ThreadsTest also run on their own, for the ThreadSanitizer build.
-  add_test(NAME ${exe}_threads COMMAND ${exe} --gtest_filter=*ThreadsTest.*)
-  set_tests_properties(${exe}_threads PROPERTIES LABELS threads TIMEOUT 900)
+  lumitra_discover_tests(${exe} ${folder})
 endfunction()
 
 # Compiles a data file of the repo into `target` as a function

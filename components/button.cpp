@@ -64,7 +64,7 @@ rg_CorvaneAnNiu& rg_CorvaneAnNiu::operator=(const rg_CorvaneAnNiu& other) {
 }
 
 void rg_CorvaneAnNiu::BuildContent() {
-  const CObjectPointer& self = m_self.Pointer();
+  const CObjectPointer& self = self_.Pointer();
   SetShownHandler(&OnShown, self);
   SetHiddenHandler(&OnHidden, self);
   SetResizedHandler(&OnResized, self);
@@ -83,22 +83,22 @@ void rg_CorvaneAnNiu::BuildContent() {
 
 void rg_CorvaneAnNiu::Repaint() {
   if (!paintEnabled) return;
-  if (m_repainting) {
+  if (repainting_) {
     // Asked for from the events that the running repaint processes.
-    m_repaintPending = true;
+    repaintPending_ = true;
     return;
   }
-  CObjectPointer self = m_self.Pointer();
-  m_repainting = true;
+  CObjectPointer self = self_.Pointer();
+  repainting_ = true;
   do {
-    m_repaintPending = false;
+    repaintPending_ = false;
     if (!Draw()) break;
     DoEvents();
     // Those events may have destroyed the button.
     if (!self.IsSet()) return;
-  } while (m_repaintPending && paintEnabled);
-  m_repainting = false;
-  m_repaintPending = false;
+  } while (repaintPending_ && paintEnabled);
+  repainting_ = false;
+  repaintPending_ = false;
 }
 
 bool rg_CorvaneAnNiu::Draw() {
@@ -219,7 +219,7 @@ void rg_CorvaneAnNiu::Press() {
     state = kPressed;
     checked = checked == 0 ? 1 : 0;
   }
-  CObjectPointer self = m_self.Pointer();
+  CObjectPointer self = self_.Pointer();
   Repaint();
   // The repaint processed pending events; the button may be gone.
   if (!self.IsSet()) return;
@@ -243,7 +243,7 @@ void rg_CorvaneAnNiu::RightPress() {
 void rg_CorvaneAnNiu::RightRelease() {
   const bool enabled = state != kDisabled;
   if (enabled) state = kHover;
-  CObjectPointer self = m_self.Pointer();
+  CObjectPointer self = self_.Pointer();
   Repaint();
   if (!self.IsSet()) return;
   if (enabled) RightClick.Fire(this);

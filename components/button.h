@@ -73,7 +73,7 @@ class rg_CorvaneAnNiu : public CObjectOf<rg_CorvaneAnNiu, rg_ZuJianBuJuQi> {
   void HoverTick();
   void FitCanvas();
 
-  const CObjectPointer& SelfPointer() const { return m_self.Pointer(); }
+  const CObjectPointer& SelfPointer() const { return self_.Pointer(); }
 
   // Members in declaration order.
   rg_HuaBan canvas;
@@ -111,7 +111,7 @@ class rg_CorvaneAnNiu : public CObjectOf<rg_CorvaneAnNiu, rg_ZuJianBuJuQi> {
   // Draws once; false when no events are to be processed afterwards.
   bool Draw();
 
-  bool m_repainting = false;
-  bool m_repaintPending = false;
-  CSelfPointer m_self{this};
+  bool repainting_ = false;
+  bool repaintPending_ = false;
+  CSelfPointer self_{this};
 };

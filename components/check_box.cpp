@@ -28,7 +28,7 @@ rg_CorvaneXuanZhongKuang& rg_CorvaneXuanZhongKuang::operator=(
 }
 
 void rg_CorvaneXuanZhongKuang::BuildContent() {
-  const CObjectPointer& self = m_self.Pointer();
+  const CObjectPointer& self = self_.Pointer();
   SetResizedHandler(&OnResized, self);
   // Each change repaints the button, which draws nothing before it is shown.
   button.transparentColour = 0xFFFFFF;

@@ -41,7 +41,7 @@ class rg_CorvaneXuanZhongKuang : public CObjectOf<rg_CorvaneXuanZhongKuang, rg_Z
   void FitButton();
   void OnButtonClicked();
 
-  const CObjectPointer& SelfPointer() const { return m_self.Pointer(); }
+  const CObjectPointer& SelfPointer() const { return self_.Pointer(); }
 
   rg_CorvaneAnNiu button;
   ComponentEventSlot Changed;
@@ -49,5 +49,5 @@ class rg_CorvaneXuanZhongKuang : public CObjectOf<rg_CorvaneXuanZhongKuang, rg_Z
   int32_t imageId2 = 527;
 
  private:
-  CSelfPointer m_self{this};
+  CSelfPointer self_{this};
 };

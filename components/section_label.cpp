@@ -49,7 +49,7 @@ rg_CorvaneBiaoQian2& rg_CorvaneBiaoQian2::operator=(const rg_CorvaneBiaoQian2& o
 }
 
 void rg_CorvaneBiaoQian2::BuildContent() {
-  const CObjectPointer& self = m_self.Pointer();
+  const CObjectPointer& self = self_.Pointer();
   SetResizedHandler(&OnResized, self);
   SetShownHandler(&OnShown, self);
   SetHiddenHandler(&OnHidden, self);

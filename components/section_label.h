@@ -52,7 +52,7 @@ class rg_CorvaneBiaoQian2 : public CObjectOf<rg_CorvaneBiaoQian2, rg_ZuJianBuJuQ
   void Layout();
   void SetClickHandler(ComponentEventSlot::Handler h, const CObjectPointer& receiver);
 
-  const CObjectPointer& SelfPointer() const { return m_self.Pointer(); }
+  const CObjectPointer& SelfPointer() const { return self_.Pointer(); }
 
   rg_HuaBan canvas;
   ColorRef accentColour = 0xE2AB5F;
@@ -65,5 +65,5 @@ class rg_CorvaneBiaoQian2 : public CObjectOf<rg_CorvaneBiaoQian2, rg_ZuJianBuJuQ
   ComponentEventSlot Click;
 
  private:
-  CSelfPointer m_self{this};
+  CSelfPointer self_{this};
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole project in
-# a Release build, the lower half again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the threaded tests under ThreadSanitizer.
+# a Release build, again under AddressSanitizer and UndefinedBehaviorSanitizer
+# (the window tests too), and the threaded tests under ThreadSanitizer.
+# Warnings are errors in all three builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -19,8 +20,8 @@ run_suite() {  # build-dir cmake-args... -- ctest-args...
 }
 
 export QT_QPA_PLATFORM=offscreen
-run_suite build/release -DCMAKE_BUILD_TYPE=Release -- -LE threads
-run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DLUMITRA_SANITIZE=ON -DLUMITRA_BUILD_UI=OFF \
-  -DLUMITRA_BUILD_BENCH=OFF -- -LE threads
+run_suite build/release -DCMAKE_BUILD_TYPE=Release -DLUMITRA_WERROR=ON
+run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DLUMITRA_SANITIZE=ON -DLUMITRA_BUILD_UI=ON \
+  -DLUMITRA_WERROR=ON -DLUMITRA_BUILD_BENCH=OFF
 run_suite build/tsan -DCMAKE_BUILD_TYPE=Debug -DLUMITRA_TSAN=ON -DLUMITRA_BUILD_UI=OFF \
-  -DLUMITRA_BUILD_BENCH=OFF -- -L threads
+  -DLUMITRA_WERROR=ON -DLUMITRA_BUILD_BENCH=OFF -- -L threads

@@ -5,7 +5,7 @@
 add_library(ui_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/ui_common/gui_test_support.cpp
                                    ${CMAKE_SOURCE_DIR}/tests/common/test_env.cpp)
 target_include_directories(ui_test_support PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(ui_test_support PUBLIC platform_ui GTest::gtest)
+target_link_libraries(ui_test_support PUBLIC platform_ui_testing GTest::gtest)
 
 function(lumitra_gui_tests folder)
   cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
@@ -17,12 +17,7 @@ function(lumitra_gui_tests folder)
   add_executable(${exe} ${sources} ${CMAKE_SOURCE_DIR}/tests/ui_common/gui_test_main.cpp)
   target_link_libraries(${exe} PRIVATE ${T_DEPS} ui_test_support GTest::gtest GTest::gmock)
   target_compile_definitions(${exe} PRIVATE LUMITRA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/${folder}/data")
-  add_test(NAME ${exe} COMMAND ${exe})
-  set_tests_properties(${exe} PROPERTIES LABELS ${folder} TIMEOUT 900
-                                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  add_test(NAME ${exe}_threads COMMAND ${exe} --gtest_filter=*ThreadsTest.*)
-  set_tests_properties(${exe}_threads PROPERTIES LABELS threads TIMEOUT 900
-                                                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  lumitra_discover_tests(${exe} ${folder} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 lumitra_gui_tests(platform_ui DEPS platform_ui)

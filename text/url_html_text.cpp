@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/percent_encoding.h"
 #include "text/html_entities.h"
 #include "text/sorted_int_pairs.h"
 #include "text/text_helpers.h"
@@ -173,21 +174,7 @@ void NormaliseRanges(rg_ZhengShuShuZuLei& starts, rg_ZhengShuShuZuLei& lengths) 
 }
 
 CWString UrlEncodeUtf8(const CWString& text) {
-  const std::string bytes = text.ToUtf8();
-  std::u16string out;
-  out.reserve(bytes.size() * 3);
-  for (char ch : bytes) {
-    const auto b = static_cast<uint8_t>(ch);
-    const bool encode = b >= 0x80 || b == ' ' || b == '%' || b == '+' || b == '\r' || b == '\n' ||
-                        b == '&' || b == '=' || b == '?';
-    if (encode) {
-      out += u'%';
-      AppendHexByte(b, out);
-    } else {
-      out += static_cast<char16_t>(b);
-    }
-  }
-  return CWString(std::move(out));
+  return CWString::FromUtf8(PercentEncode(text.ToUtf8(), PercentSet::kFormValue));
 }
 
 CWString EscapeQuotedText(const CWString& text) {

@@ -6,22 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/absolute_path.h"
+#include "platform/os/percent_encoding.h"
 #include "platform/os/process_launcher.h"
 
 namespace {
 
 constexpr int kFileManagerTimeoutMs = 5000;
 
-std::string AbsolutePath(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  std::string cwd;
-  if (char* c = getcwd(nullptr, 0)) {
-    cwd = c;
-    free(c);
-  }
-  if (cwd.empty()) return path;
-  if (cwd.back() != '/') cwd += '/';
-  return cwd + path;
+// The working folder's unknown: the path stands as it is.
+std::string AbsoluteOrAsIs(const std::string& path) {
+  std::string abs = AbsolutePath(path);
+  return abs.empty() ? path : abs;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -35,21 +31,7 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 std::string FileUriFromPath(const CWString& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string abs = AbsolutePath(path.ToUtf8());
-  std::string uri = "file://";
-  for (unsigned char c : abs) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-    if (plain) {
-      uri += static_cast<char>(c);
-    } else {
-      uri += '%';
-      uri += kHex[c >> 4];
-      uri += kHex[c & 0xF];
-    }
-  }
-  return uri;
+  return "file://" + PercentEncode(AbsoluteOrAsIs(path.ToUtf8()), PercentSet::kPath);
 }
 
 bool OpenWithDesktop(const CWString& target) {
@@ -79,5 +61,5 @@ bool ShowItemInFileManager(const CWString& path) {
                      kFileManagerTimeoutMs + 1000);
   }
   if (status == 0) return true;
-  return OpenWithDesktop(CWString::FromUtf8(FolderOf(AbsolutePath(path.ToUtf8()))));
+  return OpenWithDesktop(CWString::FromUtf8(FolderOf(AbsoluteOrAsIs(path.ToUtf8()))));
 }

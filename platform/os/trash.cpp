@@ -10,18 +10,10 @@
 #include <ctime>
 #include <string>
 
-namespace {
+#include "platform/os/absolute_path.h"
+#include "platform/os/percent_encoding.h"
 
-std::string Absolute(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  std::string cwd;
-  if (char* c = getcwd(nullptr, 0)) {
-    cwd = c;
-    free(c);
-  }
-  if (cwd.empty()) return std::string();
-  return cwd + (cwd.back() == '/' ? "" : "/") + path;
-}
+namespace {
 
 std::string Parent(const std::string& p) {
   size_t slash = p.rfind('/');
@@ -31,23 +23,6 @@ std::string Parent(const std::string& p) {
 std::string BaseName(const std::string& p) {
   size_t slash = p.rfind('/');
   return slash == std::string::npos ? p : p.substr(slash + 1);
-}
-
-std::string PercentEncode(const std::string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : path) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
 }
 
 bool MakeDirs(const std::string& path) {
@@ -96,8 +71,8 @@ bool MoveInto(const std::string& trash, const std::string& path, const std::stri
   std::string info = trash + "/info";
   if (!MakeDirs(files) || !MakeDirs(info)) return false;
   std::string base = BaseName(path);
-  std::string body =
-      "[Trash Info]\nPath=" + PercentEncode(recorded) + "\nDeletionDate=" + LocalTimeText() + "\n";
+  std::string body = "[Trash Info]\nPath=" + PercentEncode(recorded, PercentSet::kPath) +
+                     "\nDeletionDate=" + LocalTimeText() + "\n";
   for (int n = 1; n < 10000; ++n) {
     std::string name = n == 1 ? base : base + "." + std::to_string(n);
     std::string infoPath = info + "/" + name + ".trashinfo";
@@ -127,7 +102,7 @@ bool MoveInto(const std::string& trash, const std::string& path, const std::stri
 
 bool MoveToTrash(const CWString& pathText) {
   if (pathText.IsEmpty()) return false;  // never the working folder
-  std::string path = Absolute(pathText.ToUtf8());
+  std::string path = AbsolutePath(pathText.ToUtf8());
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (path.empty() || path == "/") return false;
   std::string base = BaseName(path);

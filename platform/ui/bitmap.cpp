@@ -21,27 +21,27 @@ constexpr int32_t kMaxSide = 65535;
 
 }  // namespace
 
-bool rg_WeiTuDuiXiangLei::IsEmpty() const { return !m_bitmap; }
-int32_t rg_WeiTuDuiXiangLei::GetWidth() const { return m_bitmap ? m_bitmap->image.width() : 0; }
-int32_t rg_WeiTuDuiXiangLei::GetHeight() const { return m_bitmap ? m_bitmap->image.height() : 0; }
+bool rg_WeiTuDuiXiangLei::IsEmpty() const { return !bitmap_; }
+int32_t rg_WeiTuDuiXiangLei::GetWidth() const { return bitmap_ ? bitmap_->image.width() : 0; }
+int32_t rg_WeiTuDuiXiangLei::GetHeight() const { return bitmap_ ? bitmap_->image.height() : 0; }
 
 bool rg_WeiTuDuiXiangLei::LoadFromBytes(const uint8_t* data, size_t size) {
   QImage img;
   if (data && size) {
     img.loadFromData(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
   }
-  m_bitmap = Wrap(img);
-  return m_bitmap != nullptr;
+  bitmap_ = Wrap(img);
+  return bitmap_ != nullptr;
 }
 
 bool rg_WeiTuDuiXiangLei::LoadFromFile(const CWString& path) {
   QImage img(ToQString(path));
-  m_bitmap = Wrap(img);
-  return m_bitmap != nullptr;
+  bitmap_ = Wrap(img);
+  return bitmap_ != nullptr;
 }
 
 bool rg_WeiTuDuiXiangLei::SaveToFile(const CWString& path) const {
-  return m_bitmap && m_bitmap->image.save(ToQString(path), "PNG");
+  return bitmap_ && bitmap_->image.save(ToQString(path), "PNG");
 }
 
 rg_WeiTuDuiXiangLei rg_WeiTuDuiXiangLei::Filled(int32_t width, int32_t height, ColorRef colour) {
@@ -52,21 +52,21 @@ rg_WeiTuDuiXiangLei rg_WeiTuDuiXiangLei::Filled(int32_t width, int32_t height, C
 }
 
 ColorRef rg_WeiTuDuiXiangLei::GetPixel(int32_t x, int32_t y) const {
-  if (!m_bitmap || !m_bitmap->image.valid(x, y)) return 0xFFFFFFFF;
-  return FromQColor(QColor::fromRgba(m_bitmap->image.pixel(x, y)));
+  if (!bitmap_ || !bitmap_->image.valid(x, y)) return 0xFFFFFFFF;
+  return FromQColor(QColor::fromRgba(bitmap_->image.pixel(x, y)));
 }
 
 int32_t rg_WeiTuDuiXiangLei::GetAlpha(int32_t x, int32_t y) const {
-  if (!m_bitmap || !m_bitmap->image.valid(x, y)) return 0;
-  return qAlpha(m_bitmap->image.pixel(x, y));
+  if (!bitmap_ || !bitmap_->image.valid(x, y)) return 0;
+  return qAlpha(bitmap_->image.pixel(x, y));
 }
 
 rg_WeiTuDuiXiangLei rg_WeiTuDuiXiangLei::Crop(int32_t x, int32_t y, int32_t width,
                                               int32_t height) const {
-  if (!m_bitmap) return rg_WeiTuDuiXiangLei();
-  QRect r = QRect(x, y, width, height).intersected(m_bitmap->image.rect());
+  if (!bitmap_) return rg_WeiTuDuiXiangLei();
+  QRect r = QRect(x, y, width, height).intersected(bitmap_->image.rect());
   if (r.isEmpty()) return rg_WeiTuDuiXiangLei();
-  return rg_WeiTuDuiXiangLei(Wrap(m_bitmap->image.copy(r)));
+  return rg_WeiTuDuiXiangLei(Wrap(bitmap_->image.copy(r)));
 }
 
 void rg_WeiTuDuiXiangLei::WriteToStream(CDataStream* stream) const {
@@ -74,10 +74,10 @@ void rg_WeiTuDuiXiangLei::WriteToStream(CDataStream* stream) const {
   int32_t w = GetWidth(), h = GetHeight();
   stream->Write(w);
   stream->Write(h);
-  if (!m_bitmap) return;
+  if (!bitmap_) return;
   std::vector<uint8_t> row(static_cast<size_t>(w) * 4);
   for (int32_t y = 0; y < h && stream->Error() == 0; ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(m_bitmap->image.constScanLine(y));
+    const QRgb* line = reinterpret_cast<const QRgb*>(bitmap_->image.constScanLine(y));
     for (int32_t x = 0; x < w; ++x) {
       QRgb p = line[x];
       for (int k = 0; k < 4; ++k) row[x * 4 + k] = static_cast<uint8_t>(p >> (8 * k));
@@ -95,7 +95,7 @@ void rg_WeiTuDuiXiangLei::ReadFromStream(CDataStream* stream) {
     return;
   }
   if (w == 0 || h == 0) {
-    m_bitmap.reset();
+    bitmap_.reset();
     return;
   }
   // Row by row, so that a stream that ends early costs no large allocation.
@@ -117,5 +117,5 @@ void rg_WeiTuDuiXiangLei::ReadFromStream(CDataStream* stream) {
       line[x] = p;
     }
   }
-  m_bitmap = Wrap(img);
+  bitmap_ = Wrap(img);
 }

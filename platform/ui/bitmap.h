@@ -17,12 +17,12 @@ class rg_WeiTuDuiXiangLei : public CObjectOf<rg_WeiTuDuiXiangLei> {
   static constexpr const char* kClassName = "rg_WeiTuDuiXiangLei";
   static constexpr auto Fields() {
     return std::make_tuple(
-        fields::With<fields::kCopy | fields::kComparePointee>(&rg_WeiTuDuiXiangLei::m_bitmap));
+        fields::With<fields::kCopy | fields::kComparePointee>(&rg_WeiTuDuiXiangLei::bitmap_));
   }
 
   rg_WeiTuDuiXiangLei() = default;
   explicit rg_WeiTuDuiXiangLei(std::shared_ptr<const CBitmapData> data)
-      : m_bitmap(std::move(data)) {}
+      : bitmap_(std::move(data)) {}
 
   bool IsEmpty() const;
   int32_t GetWidth() const;
@@ -33,7 +33,7 @@ class rg_WeiTuDuiXiangLei : public CObjectOf<rg_WeiTuDuiXiangLei> {
   bool SaveToFile(const CWString& path) const;  // PNG
   // A new bitmap of the size, filled with one colour.
   static rg_WeiTuDuiXiangLei Filled(int32_t width, int32_t height, ColorRef colour);
-  void Release() { m_bitmap.reset(); }
+  void Release() { bitmap_.reset(); }
   // The colour of a pixel, 0xFFFFFFFF outside the bitmap; alpha of it.
   ColorRef GetPixel(int32_t x, int32_t y) const;
   int32_t GetAlpha(int32_t x, int32_t y) const;
@@ -43,8 +43,8 @@ class rg_WeiTuDuiXiangLei : public CObjectOf<rg_WeiTuDuiXiangLei> {
   void ReadFromStream(CDataStream* stream) override;
   void WriteToStream(CDataStream* stream) const override;
 
-  const CBitmapData* Data() const { return m_bitmap.get(); }
+  const CBitmapData* Data() const { return bitmap_.get(); }
 
  private:
-  std::shared_ptr<const CBitmapData> m_bitmap;
+  std::shared_ptr<const CBitmapData> bitmap_;
 };

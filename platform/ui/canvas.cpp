@@ -118,20 +118,20 @@ QWidget* rg_HuaBan::CreateHostWidget(QWidget* parent) { return new CCanvasHost(p
 
 void rg_HuaBan::OnHostCreated() {
   if (CCanvasHost* h = CanvasHostOf(*this)) {
-    h->fill = ToQColor(ResolveBackgroundColour(m_background));
+    h->fill = ToQColor(ResolveBackgroundColour(background_));
     h->EnsureBuffer();
   }
 }
 
 void rg_HuaBan::SetBackgroundColour(ColorRef colour) {
-  m_background = colour;
+  background_ = colour;
   if (CCanvasHost* h = CanvasHostOf(*this)) h->fill = ToQColor(ResolveBackgroundColour(colour));
 }
 
 void rg_HuaBan::Clear() {
   CCanvasHost* h = CanvasHostOf(*this);
   if (!h) return;
-  h->fill = ToQColor(ResolveBackgroundColour(m_background));
+  h->fill = ToQColor(ResolveBackgroundColour(background_));
   h->EnsureBuffer();
   h->buffer.fill(h->fill);
   if (Body()->redraw) h->update();
@@ -147,15 +147,15 @@ void rg_HuaBan::DrawRectangle(int32_t left, int32_t top, int32_t right, int32_t 
   QImage& img = h->buffer;
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing, false);
-  if (m_brushStyle == kBrushSolid) {
-    p.fillRect(QRect(left, top, right - left, bottom - top), Solid(m_brushColour));
+  if (brushStyle_ == kBrushSolid) {
+    p.fillRect(QRect(left, top, right - left, bottom - top), Solid(brushColour_));
   }
   p.end();
-  if (m_penStyle == kPenNull) return;
-  QRgb c = Solid(m_penColour).rgb();
-  bool dotted = m_penStyle == kPenDot || m_penStyle == kPenDash;
+  if (penStyle_ == kPenNull) return;
+  QRgb c = Solid(penColour_).rgb();
+  bool dotted = penStyle_ == kPenDot || penStyle_ == kPenDash;
   // Wide pens grow inwards; each band is a one-pixel frame.
-  for (int32_t i = 0; i < m_penWidth; ++i) {
+  for (int32_t i = 0; i < penWidth_; ++i) {
     int32_t l = left + i, t = top + i, r = right - 1 - i, b = bottom - 1 - i;
     if (l > r || t > b) break;
     PlotLine(img, l, t, r + 1, t, c, dotted);
@@ -176,8 +176,8 @@ void rg_HuaBan::DrawRoundRectangle(int32_t left, int32_t top, int32_t right, int
   if (right - left <= 1 || bottom - top <= 1) return;
   QPainter p(&h->buffer);
   p.setRenderHint(QPainter::Antialiasing, false);
-  p.setPen(PenOf(m_penColour, m_penStyle, 1));
-  p.setBrush(m_brushStyle == kBrushSolid ? QBrush(Solid(m_brushColour)) : QBrush(Qt::NoBrush));
+  p.setPen(PenOf(penColour_, penStyle_, 1));
+  p.setBrush(brushStyle_ == kBrushSolid ? QBrush(Solid(brushColour_)) : QBrush(Qt::NoBrush));
   p.drawRoundedRect(QRectF(left, top, right - left - 1, bottom - top - 1), ellipseWidth / 2.0,
                     ellipseHeight / 2.0);
   if (Body()->redraw) h->update();
@@ -185,15 +185,15 @@ void rg_HuaBan::DrawRoundRectangle(int32_t left, int32_t top, int32_t right, int
 
 void rg_HuaBan::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   CCanvasHost* h = CanvasHostOf(*this);
-  if (!h || m_penStyle == kPenNull) return;
+  if (!h || penStyle_ == kPenNull) return;
   h->EnsureBuffer();
-  if (m_penWidth <= 1) {
-    PlotLine(h->buffer, x1, y1, x2, y2, Solid(m_penColour).rgb(),
-             m_penStyle == kPenDot || m_penStyle == kPenDash);
+  if (penWidth_ <= 1) {
+    PlotLine(h->buffer, x1, y1, x2, y2, Solid(penColour_).rgb(),
+             penStyle_ == kPenDot || penStyle_ == kPenDash);
   } else {
     QPainter p(&h->buffer);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(PenOf(m_penColour, m_penStyle, m_penWidth));
+    p.setPen(PenOf(penColour_, penStyle_, penWidth_));
     p.drawLine(x1, y1, x2, y2);
   }
   if (Body()->redraw) h->update();
@@ -207,8 +207,8 @@ void rg_HuaBan::DrawPolygon(const std::vector<WinPoint>& points) {
   for (const WinPoint& pt : points) poly << QPoint(pt.x, pt.y);
   QPainter p(&h->buffer);
   p.setRenderHint(QPainter::Antialiasing, false);
-  p.setPen(PenOf(m_penColour, m_penStyle, m_penWidth));
-  p.setBrush(m_brushStyle == kBrushSolid ? QBrush(Solid(m_brushColour)) : QBrush(Qt::NoBrush));
+  p.setPen(PenOf(penColour_, penStyle_, penWidth_));
+  p.setBrush(brushStyle_ == kBrushSolid ? QBrush(Solid(brushColour_)) : QBrush(Qt::NoBrush));
   p.drawPolygon(poly);
   if (Body()->redraw) h->update();
 }
@@ -225,10 +225,10 @@ void rg_HuaBan::DrawText(int32_t x, int32_t y, const CWString& text) {
   int32_t angle = Body()->hasFont ? ParseFontText(Body()->fontText, ScreenDpi()).angle : 0;
   p.translate(x, y);
   if (angle != 0) p.rotate(-angle / 10.0);
-  if (m_textOpaque) {
-    p.fillRect(QRect(0, 0, fm.horizontalAdvance(s), fm.height()), Solid(m_textBackColour));
+  if (textOpaque_) {
+    p.fillRect(QRect(0, 0, fm.horizontalAdvance(s), fm.height()), Solid(textBackColour_));
   }
-  p.setPen(Solid(m_textColour));
+  p.setPen(Solid(textColour_));
   p.drawText(QPointF(0, fm.ascent()), s);
   if (Body()->redraw) h->update();
 }

@@ -17,11 +17,11 @@ class rg_HuaBan : public CObjectOf<rg_HuaBan, CWinControl> {
   static constexpr const char* kClassName = "rg_HuaBan";
   static constexpr auto Fields() {
     using T = rg_HuaBan;
-    return std::make_tuple(fields::Deep(&T::m_persistentBuffer), fields::Deep(&T::m_background),
-                           fields::Deep(&T::m_penColour), fields::Deep(&T::m_penStyle),
-                           fields::Deep(&T::m_penWidth), fields::Deep(&T::m_brushColour),
-                           fields::Deep(&T::m_brushStyle), fields::Deep(&T::m_textColour),
-                           fields::Deep(&T::m_textBackColour), fields::Deep(&T::m_textOpaque));
+    return std::make_tuple(fields::Deep(&T::persistentBuffer_), fields::Deep(&T::background_),
+                           fields::Deep(&T::penColour_), fields::Deep(&T::penStyle_),
+                           fields::Deep(&T::penWidth_), fields::Deep(&T::brushColour_),
+                           fields::Deep(&T::brushStyle_), fields::Deep(&T::textColour_),
+                           fields::Deep(&T::textBackColour_), fields::Deep(&T::textOpaque_));
   }
 
   enum PenStyle : int32_t { kPenSolid = 0, kPenDash = 1, kPenDot = 2, kPenNull = 5 };
@@ -29,27 +29,27 @@ class rg_HuaBan : public CObjectOf<rg_HuaBan, CWinControl> {
 
   rg_HuaBan() = default;
 
-  void SetPersistentBuffer(bool on) { m_persistentBuffer = on ? 1 : 0; }
-  bool HasPersistentBuffer() const { return m_persistentBuffer != 0; }
+  void SetPersistentBuffer(bool on) { persistentBuffer_ = on ? 1 : 0; }
+  bool HasPersistentBuffer() const { return persistentBuffer_ != 0; }
   // 0xFF000000 and -1 are the button face.
   void SetBackgroundColour(ColorRef colour);
-  ColorRef GetBackgroundColour() const { return m_background; }
-  void SetPenColour(ColorRef colour) { m_penColour = colour; }
-  ColorRef GetPenColour() const { return m_penColour; }
-  void SetPenStyle(int32_t style) { m_penStyle = style; }
-  int32_t GetPenStyle() const { return m_penStyle; }
-  void SetPenWidth(int32_t width) { m_penWidth = width < 1 ? 1 : width; }
-  int32_t GetPenWidth() const { return m_penWidth; }
-  void SetBrushColour(ColorRef colour) { m_brushColour = colour; }
-  ColorRef GetBrushColour() const { return m_brushColour; }
-  void SetBrushStyle(int32_t style) { m_brushStyle = style; }
-  int32_t GetBrushStyle() const { return m_brushStyle; }
-  void SetTextColour(ColorRef colour) { m_textColour = colour; }
-  ColorRef GetTextColour() const { return m_textColour; }
+  ColorRef GetBackgroundColour() const { return background_; }
+  void SetPenColour(ColorRef colour) { penColour_ = colour; }
+  ColorRef GetPenColour() const { return penColour_; }
+  void SetPenStyle(int32_t style) { penStyle_ = style; }
+  int32_t GetPenStyle() const { return penStyle_; }
+  void SetPenWidth(int32_t width) { penWidth_ = width < 1 ? 1 : width; }
+  int32_t GetPenWidth() const { return penWidth_; }
+  void SetBrushColour(ColorRef colour) { brushColour_ = colour; }
+  ColorRef GetBrushColour() const { return brushColour_; }
+  void SetBrushStyle(int32_t style) { brushStyle_ = style; }
+  int32_t GetBrushStyle() const { return brushStyle_; }
+  void SetTextColour(ColorRef colour) { textColour_ = colour; }
+  ColorRef GetTextColour() const { return textColour_; }
   // An opaque text background fills each text's cell first.
   void SetTextBackground(bool opaque, ColorRef colour = 0xFFFFFF) {
-    m_textOpaque = opaque ? 1 : 0;
-    m_textBackColour = colour;
+    textOpaque_ = opaque ? 1 : 0;
+    textBackColour_ = colour;
   }
 
   // Fills the whole canvas with the background colour.
@@ -87,14 +87,14 @@ class rg_HuaBan : public CObjectOf<rg_HuaBan, CWinControl> {
   void OnHostCreated() override;
 
  private:
-  int32_t m_persistentBuffer = 0;
-  ColorRef m_background = 0xFF000000;
-  ColorRef m_penColour = 0x000000;
-  int32_t m_penStyle = kPenSolid;
-  int32_t m_penWidth = 1;
-  ColorRef m_brushColour = 0xFFFFFF;
-  int32_t m_brushStyle = kBrushSolid;
-  ColorRef m_textColour = 0x000000;
-  ColorRef m_textBackColour = 0xFFFFFF;
-  int32_t m_textOpaque = 0;
+  int32_t persistentBuffer_ = 0;
+  ColorRef background_ = 0xFF000000;
+  ColorRef penColour_ = 0x000000;
+  int32_t penStyle_ = kPenSolid;
+  int32_t penWidth_ = 1;
+  ColorRef brushColour_ = 0xFFFFFF;
+  int32_t brushStyle_ = kBrushSolid;
+  ColorRef textColour_ = 0x000000;
+  ColorRef textBackColour_ = 0xFFFFFF;
+  int32_t textOpaque_ = 0;
 };

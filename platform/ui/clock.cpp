@@ -73,12 +73,12 @@ rg_ShiZhong::rg_ShiZhong() { Body()->visible = false; }
 QWidget* rg_ShiZhong::CreateHostWidget(QWidget* parent) { return new CClockHost(parent); }
 
 void rg_ShiZhong::OnHostCreated() {
-  if (CClockHost* h = ClockHostOf(*this)) h->SetInterval(m_interval);
+  if (CClockHost* h = ClockHostOf(*this)) h->SetInterval(interval_);
 }
 
 void rg_ShiZhong::SetInterval(int32_t milliseconds) {
-  m_interval = std::max(0, milliseconds);
-  if (CClockHost* h = ClockHostOf(*this)) h->SetInterval(m_interval);
+  interval_ = std::max(0, milliseconds);
+  if (CClockHost* h = ClockHostOf(*this)) h->SetInterval(interval_);
 }
 
 bool rg_ShiZhong::IsRunning() const {

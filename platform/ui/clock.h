@@ -10,7 +10,7 @@
 class rg_ShiZhong : public CObjectOf<rg_ShiZhong, CWinControl> {
  public:
   static constexpr const char* kClassName = "rg_ShiZhong";
-  static constexpr auto Fields() { return std::make_tuple(fields::Deep(&rg_ShiZhong::m_interval)); }
+  static constexpr auto Fields() { return std::make_tuple(fields::Deep(&rg_ShiZhong::interval_)); }
   static constexpr int32_t kTimerId = 1000;
 
   rg_ShiZhong();
@@ -18,7 +18,7 @@ class rg_ShiZhong : public CObjectOf<rg_ShiZhong, CWinControl> {
   // Milliseconds between ticks; 0 stops the clock. A clock without a window
   // keeps the interval and starts when its window is created.
   void SetInterval(int32_t milliseconds);
-  int32_t GetInterval() const { return m_interval; }
+  int32_t GetInterval() const { return interval_; }
   bool IsRunning() const;
 
   void SetTickHandler(NotifySlot::Handler h, const CObjectPointer& receiver);
@@ -31,7 +31,7 @@ class rg_ShiZhong : public CObjectOf<rg_ShiZhong, CWinControl> {
   void OnHostCreated() override;
 
  private:
-  int32_t m_interval = 0;
+  int32_t interval_ = 0;
 };
 
 // Clocks driven by hand, for tests: with manual clocks on, no toolkit timer

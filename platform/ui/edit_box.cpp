@@ -45,7 +45,7 @@ QString WithLineFeeds(const CWString& text) {
 }  // namespace
 
 QWidget* rg_BianJiKuang::CreateHostWidget(QWidget* parent) {
-  if (m_multiLine) return new CTextEditHost(parent);
+  if (multiLine_) return new CTextEditHost(parent);
   return new CLineEditHost(parent);
 }
 
@@ -55,58 +55,58 @@ void rg_BianJiKuang::ApplyLook() {
   QWidget* w = HostWidget();
   if (!w) return;
   QPalette pal = w->palette();
-  pal.setColor(QPalette::Text, ToQColor(m_textColour));
-  if (m_backColour != 0xFFFFFFFFu)
-    pal.setColor(QPalette::Base, ToQColor(ResolveBackgroundColour(m_backColour)));
+  pal.setColor(QPalette::Text, ToQColor(textColour_));
+  if (backColour_ != 0xFFFFFFFFu)
+    pal.setColor(QPalette::Base, ToQColor(ResolveBackgroundColour(backColour_)));
   w->setPalette(pal);
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
-    e->setReadOnly(m_readOnly != 0);
-    e->setAlignment(m_centred ? Qt::AlignHCenter : Qt::AlignLeft);
-    e->setFrame(m_noFrame == 0);
-    if (m_digitsOnly) {
+    e->setReadOnly(readOnly_ != 0);
+    e->setAlignment(centred_ ? Qt::AlignHCenter : Qt::AlignLeft);
+    e->setFrame(noFrame_ == 0);
+    if (digitsOnly_) {
       e->setValidator(
           new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9]*")), e));
     } else {
       e->setValidator(nullptr);
     }
   } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
-    t->setReadOnly(m_readOnly != 0);
-    t->setFrameShape(m_noFrame ? QFrame::NoFrame : QFrame::StyledPanel);
+    t->setReadOnly(readOnly_ != 0);
+    t->setFrameShape(noFrame_ ? QFrame::NoFrame : QFrame::StyledPanel);
   }
 }
 
 void rg_BianJiKuang::SetReadOnly(bool on) {
-  m_readOnly = on ? 1 : 0;
+  readOnly_ = on ? 1 : 0;
   ApplyLook();
 }
 void rg_BianJiKuang::SetCentred(bool on) {
-  m_centred = on ? 1 : 0;
+  centred_ = on ? 1 : 0;
   ApplyLook();
 }
 void rg_BianJiKuang::SetDigitsOnly(bool on) {
-  m_digitsOnly = on ? 1 : 0;
+  digitsOnly_ = on ? 1 : 0;
   ApplyLook();
 }
 void rg_BianJiKuang::SetNoFrame(bool on) {
-  m_noFrame = on ? 1 : 0;
+  noFrame_ = on ? 1 : 0;
   ApplyLook();
 }
 void rg_BianJiKuang::SetTextColour(ColorRef colour) {
-  m_textColour = colour;
+  textColour_ = colour;
   ApplyLook();
 }
 void rg_BianJiKuang::SetBackgroundColour(ColorRef colour) {
-  m_backColour = colour;
+  backColour_ = colour;
   ApplyLook();
 }
 
 void rg_BianJiKuang::ApplyText() {
   QWidget* w = HostWidget();
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
-    QString s = ToQString(m_text);
+    QString s = ToQString(text_);
     if (e->text() != s) e->setText(s);
   } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
-    t->setPlainText(WithLineFeeds(m_text));
+    t->setPlainText(WithLineFeeds(text_));
   }
 }
 
@@ -119,7 +119,7 @@ CWString rg_BianJiKuang::GetText() const {
     s.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
     return FromQString(s);
   }
-  return m_text;
+  return text_;
 }
 
 void rg_BianJiKuang::SelectAll() {
@@ -156,7 +156,7 @@ void rg_BianJiKuang::SetTextChangedHandler(NotifySlot::Handler h, const CObjectP
 
 int32_t rg_BianJiKuang::HandleWindowEvent(const WindowEvent& e) {
   if (e.kind == WindowEventKind::kTextChanged) {
-    m_text = GetText();
+    text_ = GetText();
     return onTextChanged.Fire(this).value_or(0);
   }
   return CWinControl::HandleWindowEvent(e);

@@ -11,18 +11,18 @@ class rg_BianJiKuang : public CObjectOf<rg_BianJiKuang, CWinControl> {
   static constexpr const char* kClassName = "rg_BianJiKuang";
   static constexpr auto Fields() {
     using T = rg_BianJiKuang;
-    return std::make_tuple(fields::Deep(&T::m_multiLine), fields::Deep(&T::m_readOnly),
-                           fields::Deep(&T::m_centred), fields::Deep(&T::m_digitsOnly),
-                           fields::Deep(&T::m_noFrame), fields::Deep(&T::m_textColour),
-                           fields::Deep(&T::m_backColour));
+    return std::make_tuple(fields::Deep(&T::multiLine_), fields::Deep(&T::readOnly_),
+                           fields::Deep(&T::centred_), fields::Deep(&T::digitsOnly_),
+                           fields::Deep(&T::noFrame_), fields::Deep(&T::textColour_),
+                           fields::Deep(&T::backColour_));
   }
 
   rg_BianJiKuang() { SetTabStop(true); }
 
   // Settings taken when the window is created (the others apply at once).
-  void SetMultiLine(bool on) { m_multiLine = on ? 1 : 0; }
+  void SetMultiLine(bool on) { multiLine_ = on ? 1 : 0; }
   void SetReadOnly(bool on);
-  bool IsReadOnly() const { return m_readOnly != 0; }
+  bool IsReadOnly() const { return readOnly_ != 0; }
   // Centred text (single-line boxes).
   void SetCentred(bool on);
   // Only digits and "-" can be typed.
@@ -48,11 +48,11 @@ class rg_BianJiKuang : public CObjectOf<rg_BianJiKuang, CWinControl> {
 
  private:
   void ApplyLook();
-  int32_t m_multiLine = 0;
-  int32_t m_readOnly = 0;
-  int32_t m_centred = 0;
-  int32_t m_digitsOnly = 0;
-  int32_t m_noFrame = 0;
-  ColorRef m_textColour = 0x000000;
-  ColorRef m_backColour = 0xFFFFFFFF;
+  int32_t multiLine_ = 0;
+  int32_t readOnly_ = 0;
+  int32_t centred_ = 0;
+  int32_t digitsOnly_ = 0;
+  int32_t noFrame_ = 0;
+  ColorRef textColour_ = 0x000000;
+  ColorRef backColour_ = 0xFFFFFFFF;
 };

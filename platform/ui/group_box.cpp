@@ -14,5 +14,5 @@ class CGroupHost : public THost<QGroupBox> {
 QWidget* rg_FenZuKuang::CreateHostWidget(QWidget* parent) { return new CGroupHost(parent); }
 
 void rg_FenZuKuang::ApplyText() {
-  if (auto* g = qobject_cast<QGroupBox*>(HostWidget())) g->setTitle(WithoutMnemonics(m_text));
+  if (auto* g = qobject_cast<QGroupBox*>(HostWidget())) g->setTitle(WithoutMnemonics(text_));
 }

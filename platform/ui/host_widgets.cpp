@@ -1,7 +1,9 @@
 #include "platform/ui/host_widgets.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include <QApplication>
@@ -57,11 +59,6 @@ class CInputTracker : public QObject {
     return QObject::eventFilter(o, e);
   }
 };
-
-bool IsMouseEvent(QEvent::Type t) {
-  return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
-         t == QEvent::MouseButtonDblClick || t == QEvent::MouseMove;
-}
 
 std::vector<CWString> LocalFilesOf(const QMimeData* mime) {
   std::vector<CWString> paths;
@@ -288,210 +285,229 @@ void SendPendingGeometry(QWidget* widget) {
   }
 }
 
-bool HostPreEvent(QWidget* self, CHostLink& link, QEvent* e) {
-  const QEvent::Type type = e->type();
-  CWindowBody* body = link.body;
-  if (IsMouseEvent(type)) {
-    auto* m = static_cast<QMouseEvent*>(e);
-    QPoint p = m->position().toPoint();
-    int margin = body ? EdgeMargin(*body) : 0;
+namespace {
+
+// The window event a mouse event makes, or none: releases and moves count
+// only inside the window or while it holds the capture, and the middle
+// button makes none.
+std::optional<WindowEventKind> MouseEventKind(QEvent::Type type, Qt::MouseButton button,
+                                              bool insideOrCaptured) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+      if (button == Qt::LeftButton) return WindowEventKind::kLeftDown;
+      if (button == Qt::RightButton) return WindowEventKind::kRightDown;
+      return std::nullopt;
+    case QEvent::MouseButtonDblClick:
+      // The second press of a double click comes only as a double click.
+      if (button == Qt::LeftButton) return WindowEventKind::kLeftDoubleClick;
+      return std::nullopt;
+    case QEvent::MouseButtonRelease:
+      if (!insideOrCaptured) return std::nullopt;
+      if (button == Qt::LeftButton) return WindowEventKind::kLeftUp;
+      if (button == Qt::RightButton) return WindowEventKind::kRightUp;
+      return std::nullopt;
+    default:  // move
+      if (!insideOrCaptured) return std::nullopt;
+      return WindowEventKind::kMouseMove;
+  }
+}
+
+bool OnMouse(QWidget* self, CHostLink& link, QMouseEvent* m) {
+  const QPoint p = m->position().toPoint();
+  const CWindowBody* body = link.body;
+  const int margin = body ? EdgeMargin(*body) : 0;
+  const bool insideOrCaptured = self->rect().contains(p) || (body && body->capture);
+  QPointer<QWidget> alive(self);
+  if (auto kind = MouseEventKind(m->type(), m->button(), insideOrCaptured)) {
     WindowEvent we;
+    we.kind = *kind;
     we.x = p.x() - margin;
     we.y = p.y() - margin;
     we.flags = MouseFlagsOf(m->modifiers());
-    bool inside = self->rect().contains(p);
-    bool capture = body && body->capture;
-    bool deliver = true;
-    switch (type) {
-      case QEvent::MouseButtonPress:
-        if (m->button() == Qt::LeftButton) {
-          we.kind = WindowEventKind::kLeftDown;
-        } else if (m->button() == Qt::RightButton) {
-          we.kind = WindowEventKind::kRightDown;
-        } else {
-          deliver = false;
-        }
-        break;
-      case QEvent::MouseButtonDblClick:
-        // The second press of a double click comes only as a double click.
-        if (m->button() == Qt::LeftButton) {
-          we.kind = WindowEventKind::kLeftDoubleClick;
-        } else {
-          deliver = false;
-        }
-        break;
-      case QEvent::MouseButtonRelease:
-        if (!inside && !capture) {
-          deliver = false;
-        } else if (m->button() == Qt::LeftButton) {
-          we.kind = WindowEventKind::kLeftUp;
-        } else if (m->button() == Qt::RightButton) {
-          we.kind = WindowEventKind::kRightUp;
-        } else {
-          deliver = false;
-        }
-        break;
-      default:  // move
-        if (!inside && !capture) deliver = false;
-        we.kind = WindowEventKind::kMouseMove;
-        break;
-    }
-    QPointer<QWidget> alive(self);
-    if (deliver) link.Deliver(we);
-    // Mouse messages reach only the window under the pointer: never the
-    // parent. Plain windows have no behaviour of their own (and a toolkit
-    // double click would arrive as a second press).
-    e->accept();
-    if (!alive) return true;
-    if (link.IsPlainHost()) return true;
-    if (type == QEvent::MouseButtonDblClick && m->button() != Qt::LeftButton) return true;
-    return false;
+    link.Deliver(we);
   }
-  switch (type) {
-    case QEvent::Wheel: {
-      auto* w = static_cast<QWheelEvent*>(e);
-      link.wheelRemainder += w->angleDelta().y();
-      int notches = link.wheelRemainder / 120;
-      link.wheelRemainder -= notches * 120;
-      if (notches != 0) {
-        WindowEvent we;
-        we.kind = WindowEventKind::kWheel;
-        we.value = notches;
-        we.flags = MouseFlagsOf(w->modifiers());
-        link.Deliver(we);
-      }
-      e->accept();
-      return link.IsPlainHost();
-    }
-    case QEvent::KeyPress: {
-      auto* k = static_cast<QKeyEvent*>(e);
-      WindowEvent we;
-      we.kind = WindowEventKind::kKeyDown;
-      we.value = VirtualKeyOf(k->key());
-      we.flags = MouseFlagsOf(k->modifiers());
-      QPointer<QWidget> alive(self);
-      link.Deliver(we);
-      QString text = k->text();
-      for (int i = 0; i < text.size() && alive; ++i) {
-        WindowEvent ce;
-        ce.kind = WindowEventKind::kChar;
-        ce.value = text.at(i).unicode();
-        link.Deliver(ce);
-      }
-      if (!alive) return true;
-      if (we.value == kVkEscape) {
-        QWidget* top = self->window();
-        CHostLink* topLink = HostLinkOf(top);
-        if (topLink && topLink->ClosesOnEscape()) {
-          QPointer<QWidget> t(top);
-          QMetaObject::invokeMethod(
-              top,
-              [t] {
-                if (t) t->close();
-              },
-              Qt::QueuedConnection);
-          e->accept();
-          return true;
-        }
-      }
-      if (link.IsPlainHost()) {
-        e->accept();
-        return true;
-      }
-      return false;
-    }
-    case QEvent::KeyRelease: {
-      auto* k = static_cast<QKeyEvent*>(e);
-      if (!k->isAutoRepeat()) {
-        WindowEvent we;
-        we.kind = WindowEventKind::kKeyUp;
-        we.value = VirtualKeyOf(k->key());
-        we.flags = MouseFlagsOf(k->modifiers());
-        link.Deliver(we);
-      }
-      if (link.IsPlainHost()) {
-        e->accept();
-        return true;
-      }
-      return false;
-    }
-    case QEvent::FocusIn: {
-      WindowEvent we;
-      we.kind = WindowEventKind::kFocusGot;
-      link.Deliver(we);
-      return false;
-    }
-    case QEvent::FocusOut: {
-      // A pop-up menu taking the keyboard is no loss of focus on Windows.
-      if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
-        WindowEvent we;
-        we.kind = WindowEventKind::kFocusLost;
-        link.Deliver(we);
-      }
-      return false;
-    }
-    case QEvent::Show:
-    case QEvent::Hide: {
-      WindowEvent we;
-      we.kind = type == QEvent::Show ? WindowEventKind::kShown : WindowEventKind::kHidden;
-      link.Deliver(we);
-      return false;
-    }
-    case QEvent::Resize: {
-      int margin = body ? EdgeMargin(*body) : 0;
-      WindowEvent we;
-      we.kind = WindowEventKind::kResized;
-      we.x = std::max(0, self->width() - 2 * margin);
-      we.y = std::max(0, self->height() - 2 * margin);
-      link.Deliver(we);
-      return false;
-    }
-    case QEvent::Move: {
-      WindowEvent we;
-      we.kind = WindowEventKind::kMoved;
-      we.x = self->x();
-      we.y = self->y();
-      link.Deliver(we);
-      return false;
-    }
-    case QEvent::WindowActivate:
-    case QEvent::WindowDeactivate: {
-      if (!self->isWindow()) return false;
-      WindowEvent we;
-      we.kind = type == QEvent::WindowActivate ? WindowEventKind::kActivated
-                                               : WindowEventKind::kDeactivated;
-      link.Deliver(we);
-      return false;
-    }
+  // Mouse messages reach only the window under the pointer: never the
+  // parent. Plain windows have no behaviour of their own (and a toolkit
+  // double click would arrive as a second press).
+  m->accept();
+  if (!alive || link.IsPlainHost()) return true;
+  return m->type() == QEvent::MouseButtonDblClick && m->button() != Qt::LeftButton;
+}
+
+bool OnWheel(CHostLink& link, QWheelEvent* w) {
+  link.wheelRemainder += w->angleDelta().y();
+  const int notches = link.wheelRemainder / 120;
+  link.wheelRemainder -= notches * 120;
+  if (notches != 0) {
+    WindowEvent we;
+    we.kind = WindowEventKind::kWheel;
+    we.value = notches;
+    we.flags = MouseFlagsOf(w->modifiers());
+    link.Deliver(we);
+  }
+  w->accept();
+  return link.IsPlainHost();
+}
+
+// Escape closes the top window when it wants that; the close comes after
+// the key's handlers have returned.
+bool CloseTopOnEscape(QWidget* self) {
+  QWidget* top = self->window();
+  CHostLink* topLink = HostLinkOf(top);
+  if (!topLink || !topLink->ClosesOnEscape()) return false;
+  QPointer<QWidget> t(top);
+  QMetaObject::invokeMethod(
+      top,
+      [t] {
+        if (t) t->close();
+      },
+      Qt::QueuedConnection);
+  return true;
+}
+
+// Plain windows have no key behaviour of their own.
+bool FinishKeyForPlainHost(CHostLink& link, QKeyEvent* k) {
+  if (!link.IsPlainHost()) return false;
+  k->accept();
+  return true;
+}
+
+bool OnKeyPress(QWidget* self, CHostLink& link, QKeyEvent* k) {
+  WindowEvent we;
+  we.kind = WindowEventKind::kKeyDown;
+  we.value = VirtualKeyOf(k->key());
+  we.flags = MouseFlagsOf(k->modifiers());
+  QPointer<QWidget> alive(self);
+  link.Deliver(we);
+  const QString text = k->text();
+  for (int i = 0; i < text.size() && alive; ++i) {
+    WindowEvent ce;
+    ce.kind = WindowEventKind::kChar;
+    ce.value = text.at(i).unicode();
+    link.Deliver(ce);
+  }
+  if (!alive) return true;
+  if (we.value == kVkEscape && CloseTopOnEscape(self)) {
+    k->accept();
+    return true;
+  }
+  return FinishKeyForPlainHost(link, k);
+}
+
+bool OnKeyRelease(CHostLink& link, QKeyEvent* k) {
+  if (!k->isAutoRepeat()) {
+    WindowEvent we;
+    we.kind = WindowEventKind::kKeyUp;
+    we.value = VirtualKeyOf(k->key());
+    we.flags = MouseFlagsOf(k->modifiers());
+    link.Deliver(we);
+  }
+  return FinishKeyForPlainHost(link, k);
+}
+
+// A drag over a drop target is taken when it carries local files; files are
+// copied, never moved, by a drop on the program.
+bool OnDragOver(CHostLink& link, QDropEvent* d) {
+  if (!link.dropHandler) return false;
+  if (LocalFilesOf(d->mimeData()).empty()) {
+    d->ignore();
+    return true;
+  }
+  d->setDropAction(Qt::CopyAction);
+  d->accept();
+  return true;
+}
+
+bool OnDrop(CHostLink& link, QDropEvent* d) {
+  if (!link.dropHandler) return false;
+  std::vector<CWString> paths = LocalFilesOf(d->mimeData());
+  if (paths.empty()) {
+    d->ignore();
+    return true;
+  }
+  d->setDropAction(Qt::CopyAction);
+  d->accept();
+  auto handler = link.dropHandler;
+  handler(paths);
+  return true;
+}
+
+// The plain notifications: delivered as they come, never finishing the
+// event. Each fills its values, or refuses when the event is no notice.
+struct NoticeRule {
+  QEvent::Type type;
+  WindowEventKind kind;
+  bool (*fill)(QWidget* self, const CHostLink& link, QEvent* e, WindowEvent& we);
+};
+
+bool Always(QWidget*, const CHostLink&, QEvent*, WindowEvent&) { return true; }
+
+// A pop-up menu taking the keyboard is no loss of focus on Windows.
+bool UnlessPopupFocus(QWidget*, const CHostLink&, QEvent* e, WindowEvent&) {
+  return static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason;
+}
+
+bool ClientSize(QWidget* self, const CHostLink& link, QEvent*, WindowEvent& we) {
+  const int margin = link.body ? EdgeMargin(*link.body) : 0;
+  we.x = std::max(0, self->width() - 2 * margin);
+  we.y = std::max(0, self->height() - 2 * margin);
+  return true;
+}
+
+bool Position(QWidget* self, const CHostLink&, QEvent*, WindowEvent& we) {
+  we.x = self->x();
+  we.y = self->y();
+  return true;
+}
+
+bool OnlyForWindows(QWidget* self, const CHostLink&, QEvent*, WindowEvent&) {
+  return self->isWindow();
+}
+
+constexpr NoticeRule kNotices[] = {
+    {QEvent::FocusIn, WindowEventKind::kFocusGot, Always},
+    {QEvent::FocusOut, WindowEventKind::kFocusLost, UnlessPopupFocus},
+    {QEvent::Show, WindowEventKind::kShown, Always},
+    {QEvent::Hide, WindowEventKind::kHidden, Always},
+    {QEvent::Resize, WindowEventKind::kResized, ClientSize},
+    {QEvent::Move, WindowEventKind::kMoved, Position},
+    {QEvent::WindowActivate, WindowEventKind::kActivated, OnlyForWindows},
+    {QEvent::WindowDeactivate, WindowEventKind::kDeactivated, OnlyForWindows},
+};
+
+bool DeliverNotice(QWidget* self, CHostLink& link, QEvent* e) {
+  for (const NoticeRule& rule : kNotices) {
+    if (rule.type != e->type()) continue;
+    WindowEvent we;
+    we.kind = rule.kind;
+    if (rule.fill(self, link, e, we)) link.Deliver(we);
+    break;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool HostPreEvent(QWidget* self, CHostLink& link, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      return OnMouse(self, link, static_cast<QMouseEvent*>(e));
+    case QEvent::Wheel:
+      return OnWheel(link, static_cast<QWheelEvent*>(e));
+    case QEvent::KeyPress:
+      return OnKeyPress(self, link, static_cast<QKeyEvent*>(e));
+    case QEvent::KeyRelease:
+      return OnKeyRelease(link, static_cast<QKeyEvent*>(e));
     case QEvent::DragEnter:
-    case QEvent::DragMove: {
-      if (!link.dropHandler) return false;
-      auto* d = static_cast<QDropEvent*>(e);
-      if (LocalFilesOf(d->mimeData()).empty()) {
-        d->ignore();
-        return true;
-      }
-      // Files are copied, never moved, by a drop on the program.
-      d->setDropAction(Qt::CopyAction);
-      d->accept();
-      return true;
-    }
-    case QEvent::Drop: {
-      if (!link.dropHandler) return false;
-      auto* d = static_cast<QDropEvent*>(e);
-      std::vector<CWString> paths = LocalFilesOf(d->mimeData());
-      if (paths.empty()) {
-        d->ignore();
-        return true;
-      }
-      d->setDropAction(Qt::CopyAction);
-      d->accept();
-      auto handler = link.dropHandler;
-      handler(paths);
-      return true;
-    }
+    case QEvent::DragMove:
+      return OnDragOver(link, static_cast<QDropEvent*>(e));
+    case QEvent::Drop:
+      return OnDrop(link, static_cast<QDropEvent*>(e));
     default:
-      return false;
+      return DeliverNotice(self, link, e);
   }
 }
 

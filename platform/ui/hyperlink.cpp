@@ -27,7 +27,7 @@ class CHyperlinkHost : public THost<QLabel> {
   void SetHover(bool on) {
     if (!body || !body->listener) return;
     if (auto* link = dynamic_cast<rg_ChaoLianJie*>(body->listener)) {
-      link->m_hovered = on;
+      link->hovered_ = on;
       link->ApplyLook();
     }
   }
@@ -43,35 +43,35 @@ void rg_ChaoLianJie::ApplyLook() {
   auto* l = qobject_cast<QLabel*>(HostWidget());
   if (!l) return;
   QPalette pal = l->palette();
-  ColorRef c = m_hovered ? m_hoverColour : (m_visited ? m_visitedColour : m_normalColour);
+  ColorRef c = hovered_ ? hoverColour_ : (visited_ ? visitedColour_ : normalColour_);
   pal.setColor(QPalette::WindowText, ToQColor(c));
-  if (m_backColour != 0xFFFFFFFFu) {
-    pal.setColor(QPalette::Window, ToQColor(ResolveBackgroundColour(m_backColour)));
+  if (backColour_ != 0xFFFFFFFFu) {
+    pal.setColor(QPalette::Window, ToQColor(ResolveBackgroundColour(backColour_)));
     l->setAutoFillBackground(true);
   }
   l->setPalette(pal);
 }
 
 void rg_ChaoLianJie::ApplyText() {
-  if (auto* l = qobject_cast<QLabel*>(HostWidget())) l->setText(WithoutMnemonics(m_text));
+  if (auto* l = qobject_cast<QLabel*>(HostWidget())) l->setText(WithoutMnemonics(text_));
 }
 
 void rg_ChaoLianJie::SetColours(ColorRef normal, ColorRef visited, ColorRef hover) {
-  m_normalColour = normal;
-  m_visitedColour = visited;
-  m_hoverColour = hover;
+  normalColour_ = normal;
+  visitedColour_ = visited;
+  hoverColour_ = hover;
   ApplyLook();
 }
 
 void rg_ChaoLianJie::SetBackgroundColour(ColorRef colour) {
-  m_backColour = colour;
+  backColour_ = colour;
   ApplyLook();
 }
 
 bool rg_ChaoLianJie::Open() {
-  if (!m_addressMode || m_address.IsEmpty() || !g_shellOpen) return false;
-  if (!g_shellOpen(m_address)) return false;
-  m_visited = 1;
+  if (!addressMode_ || address_.IsEmpty() || !g_shellOpen) return false;
+  if (!g_shellOpen(address_)) return false;
+  visited_ = 1;
   ApplyLook();
   return true;
 }

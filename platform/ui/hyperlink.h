@@ -14,23 +14,23 @@ class rg_ChaoLianJie : public CObjectOf<rg_ChaoLianJie, CWinControl> {
   static constexpr const char* kClassName = "rg_ChaoLianJie";
   static constexpr auto Fields() {
     using T = rg_ChaoLianJie;
-    return std::make_tuple(fields::Deep(&T::m_address), fields::Deep(&T::m_addressMode),
-                           fields::Deep(&T::m_normalColour), fields::Deep(&T::m_visitedColour),
-                           fields::Deep(&T::m_hoverColour), fields::Deep(&T::m_backColour),
-                           fields::Deep(&T::m_visited));
+    return std::make_tuple(fields::Deep(&T::address_), fields::Deep(&T::addressMode_),
+                           fields::Deep(&T::normalColour_), fields::Deep(&T::visitedColour_),
+                           fields::Deep(&T::hoverColour_), fields::Deep(&T::backColour_),
+                           fields::Deep(&T::visited_));
   }
 
   rg_ChaoLianJie() { SetCursor(CursorShape::kHand); }
 
-  void SetAddress(const CWString& address) { m_address = address; }
-  CWString GetAddress() const { return m_address; }
+  void SetAddress(const CWString& address) { address_ = address; }
+  CWString GetAddress() const { return address_; }
   // Without address mode a press opens nothing.
-  void SetAddressMode(bool on) { m_addressMode = on ? 1 : 0; }
-  bool IsAddressMode() const { return m_addressMode != 0; }
+  void SetAddressMode(bool on) { addressMode_ = on ? 1 : 0; }
+  bool IsAddressMode() const { return addressMode_ != 0; }
   void SetColours(ColorRef normal, ColorRef visited, ColorRef hover);
   void SetBackgroundColour(ColorRef colour);
-  bool IsVisited() const { return m_visited != 0; }
-  bool IsHovered() const { return m_hovered; }
+  bool IsVisited() const { return visited_ != 0; }
+  bool IsHovered() const { return hovered_; }
   // What a left press does: open the address (address mode only).
   bool Open();
 
@@ -44,14 +44,14 @@ class rg_ChaoLianJie : public CObjectOf<rg_ChaoLianJie, CWinControl> {
  private:
   friend class CHyperlinkHost;
   void ApplyLook();
-  CWString m_address;
-  int32_t m_addressMode = 1;
-  ColorRef m_normalColour = 0xFF0000;   // blue
-  ColorRef m_visitedColour = 0x800080;  // purple
-  ColorRef m_hoverColour = 0x0000FF;    // red
-  ColorRef m_backColour = 0xFFFFFFFF;
-  int32_t m_visited = 0;
-  bool m_hovered = false;
+  CWString address_;
+  int32_t addressMode_ = 1;
+  ColorRef normalColour_ = 0xFF0000;   // blue
+  ColorRef visitedColour_ = 0x800080;  // purple
+  ColorRef hoverColour_ = 0x0000FF;    // red
+  ColorRef backColour_ = 0xFFFFFFFF;
+  int32_t visited_ = 0;
+  bool hovered_ = false;
 };
 
 // Opens a file or address with its program; the application installs the

@@ -20,18 +20,18 @@ void rg_BiaoQian::ApplyLook() {
   auto* l = qobject_cast<QLabel*>(HostWidget());
   if (!l) return;
   QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, ToQColor(m_textColour));
-  if (m_backColour != 0xFFFFFFFFu) {
-    pal.setColor(QPalette::Window, ToQColor(ResolveBackgroundColour(m_backColour)));
+  pal.setColor(QPalette::WindowText, ToQColor(textColour_));
+  if (backColour_ != 0xFFFFFFFFu) {
+    pal.setColor(QPalette::Window, ToQColor(ResolveBackgroundColour(backColour_)));
     l->setAutoFillBackground(true);
   } else {
     l->setAutoFillBackground(false);
   }
   l->setPalette(pal);
-  l->setWordWrap(m_wordWrap != 0);
-  Qt::Alignment a = m_alignment == kAlignCentre  ? Qt::AlignHCenter
-                    : m_alignment == kAlignRight ? Qt::AlignRight
-                                                 : Qt::AlignLeft;
+  l->setWordWrap(wordWrap_ != 0);
+  Qt::Alignment a = alignment_ == kAlignCentre  ? Qt::AlignHCenter
+                    : alignment_ == kAlignRight ? Qt::AlignRight
+                                                : Qt::AlignLeft;
   l->setAlignment(a | Qt::AlignTop);
   const CWindowBody* b = Body();
   if (b->staticEdge || b->clientEdge || b->border) {
@@ -43,22 +43,22 @@ void rg_BiaoQian::ApplyLook() {
 }
 
 void rg_BiaoQian::ApplyText() {
-  if (auto* l = qobject_cast<QLabel*>(HostWidget())) l->setText(WithoutMnemonics(m_text));
+  if (auto* l = qobject_cast<QLabel*>(HostWidget())) l->setText(WithoutMnemonics(text_));
 }
 
 void rg_BiaoQian::SetTextColour(ColorRef colour) {
-  m_textColour = colour;
+  textColour_ = colour;
   ApplyLook();
 }
 void rg_BiaoQian::SetBackgroundColour(ColorRef colour) {
-  m_backColour = colour;
+  backColour_ = colour;
   ApplyLook();
 }
 void rg_BiaoQian::SetWordWrap(bool on) {
-  m_wordWrap = on ? 1 : 0;
+  wordWrap_ = on ? 1 : 0;
   ApplyLook();
 }
 void rg_BiaoQian::SetAlignment(int32_t alignment) {
-  m_alignment = alignment;
+  alignment_ = alignment;
   ApplyLook();
 }

@@ -13,8 +13,8 @@ class rg_BiaoQian : public CObjectOf<rg_BiaoQian, CWinControl> {
   static constexpr const char* kClassName = "rg_BiaoQian";
   static constexpr auto Fields() {
     using T = rg_BiaoQian;
-    return std::make_tuple(fields::Deep(&T::m_textColour), fields::Deep(&T::m_backColour),
-                           fields::Deep(&T::m_wordWrap), fields::Deep(&T::m_alignment));
+    return std::make_tuple(fields::Deep(&T::textColour_), fields::Deep(&T::backColour_),
+                           fields::Deep(&T::wordWrap_), fields::Deep(&T::alignment_));
   }
   enum Alignment : int32_t { kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2 };
 
@@ -30,8 +30,8 @@ class rg_BiaoQian : public CObjectOf<rg_BiaoQian, CWinControl> {
 
  private:
   void ApplyLook();
-  ColorRef m_textColour = 0x000000;
-  ColorRef m_backColour = 0xFFFFFFFF;
-  int32_t m_wordWrap = 0;
-  int32_t m_alignment = kAlignLeft;
+  ColorRef textColour_ = 0x000000;
+  ColorRef backColour_ = 0xFFFFFFFF;
+  int32_t wordWrap_ = 0;
+  int32_t alignment_ = kAlignLeft;
 };

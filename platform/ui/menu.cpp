@@ -63,26 +63,26 @@ std::vector<MenuItemInfo> rg_CaiChanLei::Parse(const CWString& design) {
 }
 
 void rg_CaiChanLei::EnsureBuilt() {
-  if (m_body) return;
-  m_body = std::make_shared<CMenuBody>();
-  m_body->items = Parse(GetDesignText());
+  if (body_) return;
+  body_ = std::make_shared<CMenuBody>();
+  body_->items = Parse(GetDesignText());
 }
 
 std::vector<MenuItemInfo> rg_CaiChanLei::GetItems() {
   EnsureBuilt();
-  return m_body->items;
+  return body_->items;
 }
 
 void rg_CaiChanLei::EnableItem(int32_t command, bool enabled) {
   EnsureBuilt();
-  for (auto& it : m_body->items) {
+  for (auto& it : body_->items) {
     if (!it.separator && it.command == command) it.enabled = enabled;
   }
 }
 
 bool rg_CaiChanLei::IsItemEnabled(int32_t command) {
   EnsureBuilt();
-  for (auto& it : m_body->items) {
+  for (auto& it : body_->items) {
     if (!it.separator && it.command == command) return it.enabled;
   }
   return false;
@@ -90,7 +90,7 @@ bool rg_CaiChanLei::IsItemEnabled(int32_t command) {
 
 bool rg_CaiChanLei::HasItem(int32_t command) {
   EnsureBuilt();
-  for (auto& it : m_body->items) {
+  for (auto& it : body_->items) {
     if (!it.separator && it.command == command) return true;
   }
   return false;
@@ -98,7 +98,7 @@ bool rg_CaiChanLei::HasItem(int32_t command) {
 
 int32_t rg_CaiChanLei::TrackPopup(int32_t topIndex, int32_t x, int32_t y, CWinControl* owner) {
   EnsureBuilt();
-  const auto& items = m_body->items;
+  const auto& items = body_->items;
   size_t from = items.size(), to = items.size();
   int32_t seen = -1;
   for (size_t i = 0; i < items.size(); ++i) {

@@ -36,20 +36,20 @@ class rg_CaiChanLei : public CObjectOf<rg_CaiChanLei> {
   static constexpr const char* kClassName = "rg_CaiChanLei";
   static constexpr auto Fields() {
     return std::make_tuple(
-        fields::With<fields::kCopy | fields::kComparePointee>(&rg_CaiChanLei::m_body),
-        fields::With<fields::kCopy>(&rg_CaiChanLei::m_designText));
+        fields::With<fields::kCopy | fields::kComparePointee>(&rg_CaiChanLei::body_),
+        fields::With<fields::kCopy>(&rg_CaiChanLei::designText_));
   }
 
   // The design of the menu; classes of menus supply their own.
-  virtual CWString GetDesignText() const { return m_designText; }
+  virtual CWString GetDesignText() const { return designText_; }
   void SetDesignText(const CWString& text) {
-    m_designText = text;
-    m_body.reset();
+    designText_ = text;
+    body_.reset();
   }
 
   // Builds the menu when it has not been built yet.
   void EnsureBuilt();
-  bool IsBuilt() const { return m_body != nullptr; }
+  bool IsBuilt() const { return body_ != nullptr; }
   std::vector<MenuItemInfo> GetItems();
   void EnableItem(int32_t command, bool enabled);
   bool IsItemEnabled(int32_t command);
@@ -62,8 +62,8 @@ class rg_CaiChanLei : public CObjectOf<rg_CaiChanLei> {
 
  private:
   static std::vector<MenuItemInfo> Parse(const CWString& design);
-  std::shared_ptr<CMenuBody> m_body;
-  CWString m_designText;
+  std::shared_ptr<CMenuBody> body_;
+  CWString designText_;
 };
 
 struct MenuRequest {

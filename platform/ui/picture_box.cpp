@@ -29,7 +29,7 @@ rg_TuPianKuang::rg_TuPianKuang() {
 
 QWidget* rg_TuPianKuang::CreateHostWidget(QWidget* parent) {
   auto* h = new CPictureHost(parent);
-  h->picture = m_picture;
+  h->picture = picture_;
   return h;
 }
 
@@ -40,7 +40,7 @@ void rg_TuPianKuang::SetBackgroundColour(ColorRef colour) {
 }
 
 void rg_TuPianKuang::SetPicture(const rg_WeiTuDuiXiangLei& picture) {
-  m_picture = picture;
+  picture_ = picture;
   if (auto* h = dynamic_cast<CPictureHost*>(HostWidget())) {
     h->picture = picture;
     h->update();

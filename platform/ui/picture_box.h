@@ -9,18 +9,18 @@ class rg_TuPianKuang : public CObjectOf<rg_TuPianKuang, CWinControl> {
  public:
   static constexpr const char* kClassName = "rg_TuPianKuang";
   static constexpr auto Fields() {
-    return std::make_tuple(fields::Deep(&rg_TuPianKuang::m_picture));
+    return std::make_tuple(fields::Deep(&rg_TuPianKuang::picture_));
   }
 
   rg_TuPianKuang();
   // 0xFF000000 and -1 are the button face.
   void SetBackgroundColour(ColorRef colour);
   void SetPicture(const rg_WeiTuDuiXiangLei& picture);
-  const rg_WeiTuDuiXiangLei& GetPicture() const { return m_picture; }
+  const rg_WeiTuDuiXiangLei& GetPicture() const { return picture_; }
 
  protected:
   QWidget* CreateHostWidget(QWidget* parent) override;
 
  private:
-  rg_WeiTuDuiXiangLei m_picture;
+  rg_WeiTuDuiXiangLei picture_;
 };

@@ -25,7 +25,7 @@ QWidget* rg_AnNiu::CreateHostWidget(QWidget* parent) { return new CPushButtonHos
 void rg_AnNiu::ApplyText() {
   if (auto* b = qobject_cast<QPushButton*>(HostWidget())) {
     // The toolkit reads "&" as Windows does.
-    b->setText(ToQString(m_text));
+    b->setText(ToQString(text_));
   }
 }
 

@@ -47,13 +47,13 @@ void rg_ChaoJiBianJiKuang::OnHostCreated() { ApplyLook(); }
 void rg_ChaoJiBianJiKuang::ApplyLook() {
   QPlainTextEdit* e = EditOf(*this);
   if (!e) return;
-  e->setReadOnly(m_inputMode == 1);
-  if (m_inputMode == 1) {
+  e->setReadOnly(inputMode_ == 1);
+  if (inputMode_ == 1) {
     e->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   }
-  e->setLineWrapMode(m_wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  e->setLineWrapMode(wrap_ ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   QPalette pal = e->palette();
-  pal.setColor(QPalette::Base, ToQColor(ResolveBackgroundColour(m_backColour)));
+  pal.setColor(QPalette::Base, ToQColor(ResolveBackgroundColour(backColour_)));
   e->setPalette(pal);
   const CWindowBody* b = Body();
   e->setFrameShape((b->border || b->clientEdge || b->staticEdge) ? QFrame::Panel : QFrame::NoFrame);
@@ -62,26 +62,26 @@ void rg_ChaoJiBianJiKuang::ApplyLook() {
 }
 
 void rg_ChaoJiBianJiKuang::ApplyText() {
-  if (QPlainTextEdit* e = EditOf(*this)) e->setPlainText(WithLineFeeds(m_text));
+  if (QPlainTextEdit* e = EditOf(*this)) e->setPlainText(WithLineFeeds(text_));
 }
 
 CWString rg_ChaoJiBianJiKuang::GetText() const {
   if (QPlainTextEdit* e = EditOf(*this)) return WithCrLf(e->document()->toRawText());
-  return m_text;
+  return text_;
 }
 
 void rg_ChaoJiBianJiKuang::SetInputMode(int32_t mode) {
-  m_inputMode = mode == 1 ? 1 : 0;
+  inputMode_ = mode == 1 ? 1 : 0;
   ApplyLook();
 }
 
 void rg_ChaoJiBianJiKuang::SetBackgroundColour(ColorRef colour) {
-  m_backColour = colour;
+  backColour_ = colour;
   ApplyLook();
 }
 
 void rg_ChaoJiBianJiKuang::SetWordWrap(bool on) {
-  m_wrap = on ? 1 : 0;
+  wrap_ = on ? 1 : 0;
   ApplyLook();
 }
 

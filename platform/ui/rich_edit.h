@@ -14,8 +14,8 @@ class rg_ChaoJiBianJiKuang : public CObjectOf<rg_ChaoJiBianJiKuang, CWinControl>
   static constexpr const char* kClassName = "rg_ChaoJiBianJiKuang";
   static constexpr auto Fields() {
     using T = rg_ChaoJiBianJiKuang;
-    return std::make_tuple(fields::Deep(&T::m_inputMode), fields::Deep(&T::m_backColour),
-                           fields::Deep(&T::m_wrap));
+    return std::make_tuple(fields::Deep(&T::inputMode_), fields::Deep(&T::backColour_),
+                           fields::Deep(&T::wrap_));
   }
 
   rg_ChaoJiBianJiKuang() { SetTabStop(true); }
@@ -23,9 +23,9 @@ class rg_ChaoJiBianJiKuang : public CObjectOf<rg_ChaoJiBianJiKuang, CWinControl>
   CWString GetText() const override;
   // 0 ordinary input, 1 read-only.
   void SetInputMode(int32_t mode);
-  int32_t GetInputMode() const { return m_inputMode; }
+  int32_t GetInputMode() const { return inputMode_; }
   void SetBackgroundColour(ColorRef colour);
-  ColorRef GetBackgroundColour() const { return m_backColour; }
+  ColorRef GetBackgroundColour() const { return backColour_; }
   void SetWordWrap(bool on);
 
   void GetSelection(int32_t& start, int32_t& end) const;
@@ -53,7 +53,7 @@ class rg_ChaoJiBianJiKuang : public CObjectOf<rg_ChaoJiBianJiKuang, CWinControl>
 
  private:
   void ApplyLook();
-  int32_t m_inputMode = 0;
-  ColorRef m_backColour = 0xFFFFFF;
-  int32_t m_wrap = 1;
+  int32_t inputMode_ = 0;
+  ColorRef backColour_ = 0xFFFFFF;
+  int32_t wrap_ = 1;
 };

@@ -11,18 +11,18 @@ int32_t ResultOf(const std::optional<int32_t>& r) { return r.value_or(0); }
 
 }  // namespace
 
-CWinControl::CWinControl() : m_window(std::make_shared<CWindowBody>()) {}
+CWinControl::CWinControl() : window_(std::make_shared<CWindowBody>()) {}
 
 CWinControl::CWinControl(const CWinControl& other)
-    : CObjectOf<CWinControl>(other), m_window(other.m_window), m_text(other.m_text) {}
+    : CObjectOf<CWinControl>(other), window_(other.window_), text_(other.text_) {}
 
 CWinControl& CWinControl::operator=(const CWinControl& other) {
   if (this == &other) return *this;
   // The window being given up must not call this control any more.
   DetachListener();
   CBaseObject::operator=(other);
-  m_window = other.m_window;
-  m_text = other.m_text;
+  window_ = other.window_;
+  text_ = other.text_;
   return *this;
 }
 
@@ -120,10 +120,10 @@ int32_t CWinControl::GetId() const { return Body()->id; }
 
 void CWinControl::SetId(int32_t id) { Body()->id = id; }
 
-CWString CWinControl::GetText() const { return m_text; }
+CWString CWinControl::GetText() const { return text_; }
 
 void CWinControl::SetText(const CWString& text) {
-  m_text = text;
+  text_ = text;
   ApplyText();
 }
 

@@ -24,8 +24,8 @@ class CWinControl : public CObjectOf<CWinControl> {
   static constexpr const char* kClassName = "CWinControl";
   static constexpr auto Fields() {
     return std::make_tuple(
-        fields::With<fields::kCopy | fields::kComparePointee>(&CWinControl::m_window),
-        fields::Deep(&CWinControl::m_text));
+        fields::With<fields::kCopy | fields::kComparePointee>(&CWinControl::window_),
+        fields::Deep(&CWinControl::text_));
   }
 
   // A width or height of this value at creation takes the design size.
@@ -146,7 +146,7 @@ class CWinControl : public CObjectOf<CWinControl> {
 
   // The toolkit object of the window (platform-internal).
   QWidget* HostWidget() const;
-  CWindowBody* Body() const { return m_window.get(); }
+  CWindowBody* Body() const { return window_.get(); }
 
   MouseSlot onLeftDown;
   MouseSlot onLeftUp;
@@ -175,6 +175,6 @@ class CWinControl : public CObjectOf<CWinControl> {
   // Whether the window is a top-level window.
   virtual bool IsTopLevelKind() const { return false; }
 
-  CSharedRefObject<CWindowBody> m_window;
-  CWString m_text;
+  CSharedRefObject<CWindowBody> window_;
+  CWString text_;
 };

@@ -56,13 +56,13 @@ QWidget* CWinForm::CreateHostWidget(QWidget*) { return new CFormHost(); }
 void CWinForm::OnHostCreated() {
   CFormHost* h = FormHostOf(*this);
   if (!h) return;
-  h->escCloses = m_closesOnEscape != 0;
+  h->escCloses = closesOnEscape_ != 0;
   h->activatedOnce = false;
   Qt::WindowFlags f = Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
-  if (m_systemMenu) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  if (m_minimizeBox) f |= Qt::WindowMinimizeButtonHint;
-  if (m_maximizeBox) f |= Qt::WindowMaximizeButtonHint;
-  if (m_topMost) f |= Qt::WindowStaysOnTopHint;
+  if (systemMenu_) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (minimizeBox_) f |= Qt::WindowMinimizeButtonHint;
+  if (maximizeBox_) f |= Qt::WindowMaximizeButtonHint;
+  if (topMost_) f |= Qt::WindowStaysOnTopHint;
   QRect g = h->geometry();
   h->setWindowFlags(f);
   h->setGeometry(g);
@@ -70,7 +70,7 @@ void CWinForm::OnHostCreated() {
 }
 
 void CWinForm::ApplyText() {
-  if (QWidget* w = HostWidget()) w->setWindowTitle(ToQString(m_text));
+  if (QWidget* w = HostWidget()) w->setWindowTitle(ToQString(text_));
 }
 
 bool CWinForm::CreateForm(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -132,10 +132,10 @@ void CWinForm::Activate() {
       Qt::QueuedConnection);
 }
 
-void CWinForm::SetTopMost(bool on) { m_topMost = on ? 1 : 0; }
+void CWinForm::SetTopMost(bool on) { topMost_ = on ? 1 : 0; }
 
 void CWinForm::SetClosesOnEscape(bool on) {
-  m_closesOnEscape = on ? 1 : 0;
+  closesOnEscape_ = on ? 1 : 0;
   if (CFormHost* h = FormHostOf(*this)) h->escCloses = on;
 }
 

@@ -14,9 +14,9 @@ class CWinForm : public CObjectOf<CWinForm, CWinContainer> {
   static constexpr const char* kClassName = "CWinForm";
   static constexpr auto Fields() {
     using T = CWinForm;
-    return std::make_tuple(fields::Deep(&T::m_systemMenu), fields::Deep(&T::m_minimizeBox),
-                           fields::Deep(&T::m_maximizeBox), fields::Deep(&T::m_sizable),
-                           fields::Deep(&T::m_topMost), fields::Deep(&T::m_closesOnEscape));
+    return std::make_tuple(fields::Deep(&T::systemMenu_), fields::Deep(&T::minimizeBox_),
+                           fields::Deep(&T::maximizeBox_), fields::Deep(&T::sizable_),
+                           fields::Deep(&T::topMost_), fields::Deep(&T::closesOnEscape_));
   }
   static constexpr int32_t kDefaultPosition = INT32_MIN;
 
@@ -40,13 +40,13 @@ class CWinForm : public CObjectOf<CWinForm, CWinContainer> {
 
   void SetCaption(const CWString& caption) { SetText(caption); }
   CWString GetCaption() const { return GetText(); }
-  void SetSystemMenu(bool on) { m_systemMenu = on ? 1 : 0; }
-  void SetMinimizeBox(bool on) { m_minimizeBox = on ? 1 : 0; }
-  void SetMaximizeBox(bool on) { m_maximizeBox = on ? 1 : 0; }
-  void SetSizable(bool on) { m_sizable = on ? 1 : 0; }
+  void SetSystemMenu(bool on) { systemMenu_ = on ? 1 : 0; }
+  void SetMinimizeBox(bool on) { minimizeBox_ = on ? 1 : 0; }
+  void SetMaximizeBox(bool on) { maximizeBox_ = on ? 1 : 0; }
+  void SetSizable(bool on) { sizable_ = on ? 1 : 0; }
   void SetTopMost(bool on);
   void SetClosesOnEscape(bool on);
-  bool ClosesOnEscape() const { return m_closesOnEscape != 0; }
+  bool ClosesOnEscape() const { return closesOnEscape_ != 0; }
 
   void SetCloseQueryHandler(NotifySlot::Handler h, const CObjectPointer& receiver);
   void SetActivatedHandler(NotifySlot::Handler h, const CObjectPointer& receiver);
@@ -70,10 +70,10 @@ class CWinForm : public CObjectOf<CWinForm, CWinContainer> {
   bool IsTopLevelKind() const override { return true; }
 
  private:
-  int32_t m_systemMenu = 1;
-  int32_t m_minimizeBox = 1;
-  int32_t m_maximizeBox = 1;
-  int32_t m_sizable = 1;
-  int32_t m_topMost = 0;
-  int32_t m_closesOnEscape = 1;
+  int32_t systemMenu_ = 1;
+  int32_t minimizeBox_ = 1;
+  int32_t maximizeBox_ = 1;
+  int32_t sizable_ = 1;
+  int32_t topMost_ = 0;
+  int32_t closesOnEscape_ = 1;
 };

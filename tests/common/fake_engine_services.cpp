@@ -1,7 +1,5 @@
 #include "tests/common/fake_engine_services.h"
 
-#ifdef LUMITRA_HAVE_HTTPLIB
-
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
@@ -22,50 +20,6 @@ constexpr const char* kPaths[] = {"/reventondc/api/sogouTranslate", "/api/trans/
 constexpr const char* kClosedPort = "http://127.0.0.1:9";
 // How far a time stamp may lie from the fake's clock.
 constexpr int64_t kClockWindowSeconds = 300;
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// application/x-www-form-urlencoded decoding, as a web framework does it.
-std::string FormDecode(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out += ' ';
-    } else if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 &&
-               HexValue(s[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-std::vector<FakeFormField> ParseForm(const std::string& body) {
-  std::vector<FakeFormField> fields;
-  size_t start = 0;
-  while (start <= body.size()) {
-    size_t end = body.find('&', start);
-    if (end == std::string::npos) end = body.size();
-    std::string_view pair(body.data() + start, end - start);
-    if (!pair.empty()) {
-      const size_t eq = pair.find('=');
-      if (eq == std::string_view::npos) {
-        fields.push_back({FormDecode(pair), ""});
-      } else {
-        fields.push_back({FormDecode(pair.substr(0, eq)), FormDecode(pair.substr(eq + 1))});
-      }
-    }
-    start = end + 1;
-  }
-  return fields;
-}
 
 std::string DigestHex(const EVP_MD* md, const std::string& bytes) {
   unsigned char value[EVP_MAX_MD_SIZE];
@@ -428,7 +382,7 @@ void FakeKeyedService::Handle(const httplib::Request& req, httplib::Response& re
   x.contentType = req.get_header_value("Content-Type");
   x.accept = req.get_header_value("Accept");
   x.body = req.body;
-  x.fields = ParseForm(req.body);
+  x.fields = FormFields(req.body);
 
   std::unique_lock<std::mutex> lock(mutex_);
   Check(x);
@@ -479,5 +433,3 @@ void FakeKeyedService::Handle(const httplib::Request& req, httplib::Response& re
   const bool html = answer == FakeAnswer::kNotJson;
   res.set_content(reply, html ? "text/html" : "application/json;charset=UTF-8");
 }
-
-#endif  // LUMITRA_HAVE_HTTPLIB

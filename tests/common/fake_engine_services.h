@@ -15,8 +15,6 @@
 //   ... TranslateViaSogou(...) ...
 //   EXPECT_EQ(sogou.Exchanges().size(), 4u);
 
-#ifdef LUMITRA_HAVE_HTTPLIB
-
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -28,6 +26,7 @@
 #include <vector>
 
 #include "tests/common/fake_http_server.h"
+#include "tests/common/form_decoding.h"
 
 // What the fake does with the next request.
 enum class FakeAnswer {
@@ -42,10 +41,7 @@ enum class FakeAnswer {
 };
 
 // One form field as the service decodes it ("+" is a blank, %XX a byte).
-struct FakeFormField {
-  std::string name;
-  std::string value;
-};
+using FakeFormField = FormField;
 
 // A request as the fake saw it, with its verdict.
 struct FakeKeyedExchange {
@@ -145,5 +141,3 @@ class FakeKeyedService {
 // The UTF-8 text as a JSON document's string, written by RapidJSON (for
 // tests that build their own replies).
 std::string JsonStringLiteral(const std::string& utf8, bool ascii = false);
-
-#endif  // LUMITRA_HAVE_HTTPLIB

@@ -1,7 +1,5 @@
 #include "tests/common/fake_http_server.h"
 
-#ifdef LUMITRA_HAVE_HTTPLIB
-
 #include <chrono>
 
 std::string FakeHttpServer::RecordedRequest::Header(const std::string& name) const {
@@ -122,5 +120,3 @@ bool FakeHttpServer::WaitWhileRunning(int ms) {
   std::unique_lock<std::mutex> lock(mutex_);
   return stopCv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
 }
-
-#endif  // LUMITRA_HAVE_HTTPLIB

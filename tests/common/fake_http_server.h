@@ -12,8 +12,6 @@
 //   ... FetchText(CWString::FromUtf8(server.Url("/translate")), ...) ...
 //   EXPECT_EQ(server.RequestCount("/translate"), 1u);
 
-#ifdef LUMITRA_HAVE_HTTPLIB
-
 #include <httplib.h>
 
 #include <atomic>
@@ -94,5 +92,3 @@ class FakeHttpServer {
   bool stopping_ = false;
   std::vector<RecordedRequest> requests_;
 };
-
-#endif  // LUMITRA_HAVE_HTTPLIB

@@ -9,6 +9,7 @@
 
 #include "platform/os/ansi_codepage.h"
 #include "services/http_access.h"
+#include "tests/common/scoped_env.h"
 
 #ifdef LUMITRA_HAVE_HTTPLIB
 #include "tests/common/fake_http_server.h"
@@ -17,30 +18,6 @@
 namespace {
 
 CWString U(const std::string& utf8) { return CWString::FromUtf8(utf8); }
-
-// Sets (or, with nullptr, removes) an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = std::string(old);
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // No proxy variable of the machine running the tests may interfere.
 class WithoutProxyEnvironment {

@@ -5,31 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-// Restores an engine's variable when the test ends.
-class SavedVariable {
- public:
-  explicit SavedVariable(const char* name) : name_(name) {
-    const char* v = std::getenv(name);
-    had_ = v != nullptr;
-    if (had_) value_ = v;
-  }
-  ~SavedVariable() {
-    if (had_) {
-      setenv(name_, value_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string value_;
-};
-
-}  // namespace
+#include "tests/common/scoped_env.h"
 
 TEST(EngineHostsTest, PublicHostsWithEachClientsScheme) {
   struct Row {
@@ -46,7 +22,7 @@ TEST(EngineHostsTest, PublicHostsWithEachClientsScheme) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.variable);
-    SavedVariable saved(r.variable);
+    ScopedEnv saved(r.variable);
     EXPECT_STREQ(EngineBaseUrlVariable(r.index), r.variable);
     EXPECT_EQ(DefaultEngineBaseUrl(r.index), r.url);
     unsetenv(r.variable);
@@ -57,7 +33,7 @@ TEST(EngineHostsTest, PublicHostsWithEachClientsScheme) {
 }
 
 TEST(EngineHostsTest, EnvironmentOverridesAndIsReadEveryCall) {
-  SavedVariable saved("LUMITRA_BAIDU_URL");
+  ScopedEnv saved("LUMITRA_BAIDU_URL");
   setenv("LUMITRA_BAIDU_URL", "http://127.0.0.1:4567", 1);
   EXPECT_EQ(EngineBaseUrl(1), u"http://127.0.0.1:4567");
   // A trailing slash would double the one the paths begin with.

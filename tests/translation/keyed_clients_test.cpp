@@ -14,6 +14,7 @@
 #include "base/app_values.h"
 #include "services/digests.h"
 #include "tests/common/fake_engine_services.h"
+#include "tests/common/scoped_env.h"
 #include "translation/engine_tables.h"
 #include "translation/keyed_engine.h"
 #include "translation/translator.h"
@@ -71,26 +72,6 @@ struct Outcome {
   CWString result;
   rg_WenBenShuZuLei sources;
   rg_WenBenShuZuLei translations;
-};
-
-// Restores LUMITRA_HTTP_TIMEOUT_MS when the test ends.
-class ShortTimeout {
- public:
-  explicit ShortTimeout(const char* ms) {
-    const char* v = std::getenv("LUMITRA_HTTP_TIMEOUT_MS");
-    saved_ = v ? v : "";
-    setenv("LUMITRA_HTTP_TIMEOUT_MS", ms, 1);
-  }
-  ~ShortTimeout() {
-    if (saved_.empty()) {
-      unsetenv("LUMITRA_HTTP_TIMEOUT_MS");
-    } else {
-      setenv("LUMITRA_HTTP_TIMEOUT_MS", saved_.c_str(), 1);
-    }
-  }
-
- private:
-  std::string saved_;
 };
 
 std::vector<std::string> Texts(const rg_WenBenShuZuLei& list) {
@@ -253,7 +234,7 @@ TEST_P(KeyedClientTest, AWrongKeyGetsTheServicesSignError) {
 }
 
 TEST_P(KeyedClientTest, AStalledExchangeIsRetried) {
-  ShortTimeout timeout("200");
+  ScopedEnv timeout("LUMITRA_HTTP_TIMEOUT_MS", "200");
   fake_->SetStallMs(3000);
   fake_->QueueAnswers({FakeAnswer::kStall});
   const Outcome o = Call(u"hello");
