@@ -172,9 +172,6 @@ TEST_F(InputDialogTest, RestoreClearAndPasteReplaceTheWholeContent) {
 }
 
 TEST_F(InputDialogTest, LaysOutFromMeasuredSizes) {
-  struct Expect {
-    int32_t promptHeight;
-  };
   auto check = [&](const CWString& prompt) {
     const int32_t w = box.GetClientWidth(), h = box.GetClientHeight();
     const rg_HuaBan& m = box.measuringCanvas;
