@@ -462,13 +462,14 @@ TEST_F(GoogleWebClientTest, StopRequest) {
   EXPECT_EQ(sources.GetCount(), 0);
   EXPECT_EQ(translations.GetCount(), 0);
 
-  // During the first attempt: the second is never made.
+  // During the first attempt: that transfer ends, its reply unread, and the
+  // second is never made.
   g_EngineStopRequested = 0;
   fake.SetBeforeAnswer([](int) { g_EngineStopRequested = 1; });
   fake.Always(FakeGoogleTranslate::Answer::kOneLineShort);
   Call(u"a\r\nb");
   EXPECT_EQ(fake.Server().RequestCount(), 1u);
-  EXPECT_TRUE(result.StartsWith(u"翻译失败：[[null")) << result.ToUtf8();
+  EXPECT_EQ(result, u"翻译失败：") << result.ToUtf8();
   EXPECT_EQ(sources.GetCount(), 0);
   EXPECT_EQ(translations.GetCount(), 0);
 }
