@@ -15,7 +15,7 @@
 
 #include "base/app_values.h"
 #include "platform/os/ansi_codepage.h"
-#include "platform/os/system.h"
+#include "platform/os/data_folder.h"
 #include "services/web_fetch.h"
 #include "tests/common/fake_http_server.h"
 #include "tests/common/test_env.h"
