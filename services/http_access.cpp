@@ -206,6 +206,24 @@ struct ExchangeRequest {
   std::string proxyPassword;
 };
 
+ExchangeRequest MakeExchangeRequest(const CByteBuffer* body, const rg_WenBenShuZuLei& headerLines,
+                                    const CWString& cookie, const CWString& acceptEncoding,
+                                    const CWString& proxy, const CWString& proxyUser,
+                                    const CWString& proxyPassword) {
+  ExchangeRequest request;
+  request.body = body;
+  request.cookie = HeaderBytes(cookie);
+  for (const auto& line : headerLines) {
+    std::string l = HeaderBytes(line);
+    if (!l.empty()) request.lines.push_back(std::move(l));
+  }
+  request.encodings = TextToAnsiBytes(acceptEncoding);
+  request.proxy = TextToAnsiBytes(proxy);
+  request.proxyUser = TextToAnsiBytes(proxyUser);
+  request.proxyPassword = TextToAnsiBytes(proxyPassword);
+  return request;
+}
+
 void SetMethodOptions(CURL* h, const ExchangeRequest& request, const HttpHop& hop,
                       HopState& state) {
   state.verb = hop.method;
@@ -373,17 +391,8 @@ bool rg_WangLaoFangWenLei::Execute(rg_WangYeFangWenXiangYingLei& response, const
     return false;
   }
 
-  ExchangeRequest request;
-  request.body = body;
-  request.cookie = HeaderBytes(cookie);
-  for (const auto& line : headerLines) {
-    std::string l = HeaderBytes(line);
-    if (!l.empty()) request.lines.push_back(std::move(l));
-  }
-  request.encodings = TextToAnsiBytes(acceptEncoding);
-  request.proxy = TextToAnsiBytes(proxy);
-  request.proxyUser = TextToAnsiBytes(proxyUser);
-  request.proxyPassword = TextToAnsiBytes(proxyPassword);
+  const ExchangeRequest request = MakeExchangeRequest(body, headerLines, cookie, acceptEncoding,
+                                                      proxy, proxyUser, proxyPassword);
   HttpHop hop{TextToAnsiBytes(url), TextToAnsiBytes(method.UpperAscii()), body != nullptr, true};
 
   using Clock = std::chrono::steady_clock;
