@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "base/arrays.h"
 #include "base/byte_buffer.h"
@@ -31,6 +32,9 @@ class rg_WangYeFangWenXiangYingLei : public CObjectOf<rg_WangYeFangWenXiangYingL
   // Whether the exchange completed: no transport error (a time-out, a reset
   // or a truncated body all count as failures, whatever data arrived).
   bool Completed() const { return transferError == 0; }
+  // Whether the exchange ended because a stop of the engines was requested;
+  // such a failure is not worth repeating.
+  bool Stopped() const;
 
   int32_t statusCode = 0;         // of the last reply, 0 when none came
   rg_WenBenShuZuLei headerLines;  // of the last reply, without the line ends
@@ -53,13 +57,16 @@ class CurlTransfer;
 // Copies share the transfer object; an object is used by one thread at a time.
 //
 // Every exchange: http and https only, also for redirects, which are followed
-// here up to kMaxHttpRedirects (a 301, 302 or 303 turns a POST into a GET
-// without its body, and a 307 or 308 repeats a POST only to the same scheme,
-// host and port). Certificates and host names are always verified, signals
-// are never used, no "Expect: 100-continue" wait is made, and an empty proxy
-// address means no proxy at all (the environment's proxy variables do not
-// apply). The time-out is the caller's, shortened by the environment variable
-// LUMITRA_HTTP_TIMEOUT_MS when that holds a smaller positive number.
+// here as DecideHttpRedirect says. Certificates and host names are always
+// verified, signals are never used, no "Expect: 100-continue" wait is made,
+// and an empty proxy address means no proxy at all (the environment's proxy
+// variables do not apply). The time-out is the caller's, shortened by the
+// environment variable LUMITRA_HTTP_TIMEOUT_MS when that holds a smaller
+// positive number.
+//
+// A reply body larger than kMaxReplyBodyBytes once decoded (or declared so)
+// and a stop request (g_EngineStopRequested, seen within kStopCheckMs) end the
+// exchange as a failure with the body emptied.
 class rg_WangLaoFangWenLei : public CObjectOf<rg_WangLaoFangWenLei> {
  public:
   static constexpr const char* kClassName =
@@ -70,6 +77,10 @@ class rg_WangLaoFangWenLei : public CObjectOf<rg_WangLaoFangWenLei> {
         fields::With<fields::kCopy | fields::kCompareIdentity>(&rg_WangLaoFangWenLei::transfer_));
   }
   static constexpr int32_t kMaxHttpRedirects = 10;
+  // Far above any engine reply or page; a compressed bomb or an endless
+  // stream stops here instead of taking the memory.
+  static constexpr size_t kMaxReplyBodyBytes = size_t{32} << 20;
+  static constexpr int32_t kStopCheckMs = 100;
 
   rg_WangLaoFangWenLei();
 
@@ -94,6 +105,39 @@ class rg_WangLaoFangWenLei : public CObjectOf<rg_WangLaoFangWenLei> {
 // Whether two absolute URLs have the same scheme, host and port (default
 // ports filled in, ASCII case ignored); false when either does not parse.
 bool SameHttpOrigin(const CWString& a, const CWString& b);
+
+// One hop of an exchange, as the redirect rules see it. Texts are the bytes
+// sent (the ANSI code page).
+struct HttpHop {
+  std::string url;
+  std::string method;            // upper case
+  bool sendsBody = false;        // the caller's body goes with it
+  bool sendsCredentials = true;  // the cookie and Cookie/Authorization lines
+  bool operator==(const HttpHop&) const = default;
+};
+
+enum class HttpRedirectVerdict {
+  kStand,    // not a redirect, or one not followed: the reply is the result
+  kFollow,   // request `next`
+  kTooMany,  // the cap is reached: the exchange fails
+};
+
+struct HttpRedirectDecision {
+  HttpRedirectVerdict verdict = HttpRedirectVerdict::kStand;
+  HttpHop next;  // for kFollow
+};
+
+// What a reply to `hop` with `status` and an absolute `location` ("" for
+// none) leads to, after `followed` redirects of the same exchange:
+// - only 301, 302, 303, 307 and 308 to http or https are followed, at most
+//   rg_WangLaoFangWenLei::kMaxHttpRedirects times;
+// - a 303, and a 301 or 302 after a body, go on as a GET without the body
+//   (a HEAD stays a HEAD); a 307 or 308 keeps method and body, and one that
+//   would carry the body to another origin is not followed at all;
+// - the cookie and credential lines go on only while scheme, host and port
+//   stay those of the hop; once dropped they stay dropped.
+HttpRedirectDecision DecideHttpRedirect(const HttpHop& hop, int32_t status,
+                                        const std::string& location, int32_t followed);
 
 // The proxy the environment names for a URL, as libcurl reads it:
 // https_proxy / HTTPS_PROXY for https, http_proxy for http, then all_proxy /

@@ -1,5 +1,6 @@
 #include "services/json_document.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -256,7 +257,11 @@ class Scanner {
     size_t containers = 0;
     for (size_t r = base; r < records_.size(); ++r) containers += records_[r].container;
     size_t nextBuilt = built_.size() - containers;
-    out.reserve(out.size() + count);
+    // The root takes one merge per top-level container: growing it by just
+    // what each merge needs would move all its children every time.
+    if (out.capacity() < out.size() + count) {
+      out.reserve(std::max(out.size() + count, 2 * out.capacity()));
+    }
     for (size_t r = base; r < records_.size(); ++r) {
       const ChildRecord& rec = records_[r];
       Node& node = out.emplace_back().node;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/app_values.h"
-#include "platform/os/system.h"
+#include "platform/os/data_folder.h"
 #include "platform/os/ui_hooks.h"
 #include "text/text_encoding.h"
 #include "text/text_file.h"
@@ -92,7 +92,7 @@ int32_t rg_CorvanePeiZhiJiLei::Load(const CWString& filePath, int32_t mode) {
   FileReadStatus status = FileReadStatus::kOk;
   CByteBuffer bytes = ReadFileContents(filePath, &status);
   if (status == FileReadStatus::kMissing && mode == kLoadTakeOverOld) {
-    const CWString oldPath = DataFolder() + g_ProgramTitle + u".ini";
+    const CWString oldPath = DataFilePath(g_ProgramTitle + u".ini");
     FileReadStatus oldStatus = FileReadStatus::kOk;
     CByteBuffer old = ReadFileContents(oldPath, &oldStatus);
     // An old file that exists but cannot be read now is left for next time.

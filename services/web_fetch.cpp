@@ -108,7 +108,7 @@ CByteBuffer rg_CorvaneWangYeFangWenLei::Request(
     Execute(reply, target, postBody ? u"POST" : u"GET", postBody, lines, cookieText, CWString(),
             proxyAddress, proxyUser, proxyPassword, kFetchTimeoutMs);
     if (!reply.Completed()) reply.body.Clear();
-    if (!reply.body.IsEmpty()) break;
+    if (!reply.body.IsEmpty() || reply.Stopped()) break;
   }
 
   receivedCookies = JoinTexts(reply.cookies, u"; ");
@@ -129,10 +129,14 @@ CByteBuffer rg_CorvaneWangYeFangWenLei::Request(
   if (depth < kMaxPageRedirects) {
     const CWString page = CWString::FromUtf16LE(text.Data(), text.Size());
     const CWString next = FindPageRedirect(page, url, reply.contentType);
-    // A POST body (keys, signature) goes again only to the origin it was
-    // meant for; a redirect elsewhere is not followed.
-    if (!next.IsEmpty() && (!postBody || SameHttpOrigin(NormaliseUrl(next), target))) {
+    if (!next.IsEmpty() && SameHttpOrigin(NormaliseUrl(next), target)) {
       return Request(next, postBody, cookie, proxy, referer, contentType, userAgent, headerLines,
+                     charsetOut, rawBodyOut, 1, depth + 1);
+    }
+    // Elsewhere a POST body (keys, signature) does not go at all, and a GET
+    // goes without the cookie and the caller's lines: they are this origin's.
+    if (!next.IsEmpty() && !postBody) {
+      return Request(next, nullptr, CWString(), proxy, referer, contentType, userAgent, CWString(),
                      charsetOut, rawBodyOut, 1, depth + 1);
     }
   }

@@ -16,8 +16,11 @@ extern const CWString g_DefaultUserAgent;
 // a few browser-like headers, repeats the exchange while the reply is empty
 // (a transfer that failed counts as empty, whatever part of a body arrived),
 // decodes the body by its detected charset and follows a redirect that an
-// HTML page announces itself, up to kMaxPageRedirects deep. An engine client
-// makes one object per batch; an object is never shared between threads.
+// HTML page announces itself, up to kMaxPageRedirects deep: to another origin
+// (scheme, host and port) only after a GET, and then without the cookie and
+// the caller's header lines. A transfer ended by a stop request is not
+// repeated. An engine client makes one object per batch; an object is never
+// shared between threads.
 class rg_CorvaneWangYeFangWenLei
     : public CObjectOf<rg_CorvaneWangYeFangWenLei, rg_WangLaoFangWenLei> {
  public:

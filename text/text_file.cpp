@@ -9,7 +9,9 @@
 #include <string>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +67,49 @@ std::string TemporaryName(const std::string& dir, const std::string& name) {
          std::to_string(counter.fetch_add(1)) + "-" + std::to_string(salt);
 }
 
+// The process id in the name of a temporary that TemporaryName made for the
+// file whose temporaries begin with `prefix`; 0 for any other name.
+pid_t WriterOfTemporary(std::string_view entry, std::string_view prefix) {
+  if (entry.substr(0, prefix.size()) != prefix) return 0;
+  entry.remove_prefix(prefix.size());
+  // pid-counter-salt, each a decimal number.
+  int64_t fields[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    size_t digits = 0;
+    while (digits < entry.size() && digits < 18 && entry[digits] >= '0' && entry[digits] <= '9') {
+      fields[i] = fields[i] * 10 + (entry[digits] - '0');
+      ++digits;
+    }
+    if (digits == 0) return 0;
+    entry.remove_prefix(digits);
+    if (i < 2) {
+      if (entry.empty() || entry.front() != '-') return 0;
+      entry.remove_prefix(1);
+    }
+  }
+  if (!entry.empty() || fields[0] <= 0 || fields[0] > INT_MAX) return 0;
+  return static_cast<pid_t>(fields[0]);
+}
+
+// Removes what writes of `name` killed mid-way left in `dir`: the user's own
+// temporaries of that name whose process is gone.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& name) {
+  DIR* folder = opendir(dir.c_str());
+  if (!folder) return;
+  const std::string prefix = "." + name + ".tmp-";
+  while (const dirent* entry = readdir(folder)) {
+    const pid_t writer = WriterOfTemporary(entry->d_name, prefix);
+    if (writer == 0 || writer == getpid()) continue;
+    if (kill(writer, 0) == 0 || errno != ESRCH) continue;  // it runs, or may
+    struct stat st;
+    if (fstatat(dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
+      unlinkat(dirfd(folder), entry->d_name, 0);
+    }
+  }
+  closedir(folder);
+}
+
 }  // namespace
 
 CByteBuffer ReadFileContents(const CWString& path, FileReadStatus* status) {
@@ -118,6 +163,7 @@ bool WriteFileAtomically(const CWString& path, std::string_view bytes, int mode)
   bool hadOld = stat(target.c_str(), &old) == 0;
   if (hadOld && S_ISDIR(old.st_mode)) return false;
   mode_t createMode = mode >= 0 ? static_cast<mode_t>(mode) : 0666;
+  RemoveStaleTemporaries(dir, name);
 
   std::string tmp;
   int raw = -1;

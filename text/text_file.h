@@ -24,6 +24,9 @@ CByteBuffer ReadFileContents(const CWString& path, FileReadStatus* status = null
 // and renamed into place; the folder is created first. The new file takes the
 // old file's permissions, or `mode` (by default 0666 less the umask) when there
 // is no old file. False, with the old file untouched, when anything fails.
+// The temporary's name holds the writer's process id; a write first removes
+// the temporaries of the same target that it finds left by processes that no
+// longer run (killed mid-way).
 bool WriteFileAtomically(const CWString& path, std::string_view bytes, int mode = -1);
 
 // The bytes of a file (or of `bytes` itself when the path is empty) decoded

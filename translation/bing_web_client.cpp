@@ -134,6 +134,8 @@ void rg_CorvaneFanYiLei::TranslateViaBingWeb(CWString& result, const CWString& u
     const CWString reply =
         web.FetchText(url, &body, cookie, CWString(), u"-1", kFormContentType, userAgent,
                       u"Accept: application/json", charset, nullptr, 2);
+    // A stopped transfer says nothing of the service: the token stays.
+    if (reply.IsEmpty() && g_EngineStopRequested.load() != 0) break;
     CWString parsed = reply;
     json.Parse(parsed);
 

@@ -8,7 +8,7 @@
 #include "base/app_values.h"
 #include "base/random.h"
 #include "platform/os/ansi_codepage.h"
-#include "platform/os/system.h"
+#include "platform/os/data_folder.h"
 #include "services/json_document.h"
 #include "services/web_fetch.h"
 #include "text/text_file.h"
@@ -45,7 +45,7 @@ CWString NestedFormValue(const CWString& text) {
 // header, so they go.
 CWString ReadCookieText() {
   FileReadStatus status = FileReadStatus::kMissing;
-  const CByteBuffer bytes = ReadFileContents(DataFolder() + u"GoogleCookies.txt", &status);
+  const CByteBuffer bytes = ReadFileContents(DataFilePath(u"GoogleCookies.txt"), &status);
   if (status != FileReadStatus::kOk) return CWString();
   CWString text = AnsiBytesToText(bytes.View());
   std::u16string& s = text.Str();

@@ -86,9 +86,12 @@ void RunKeyedEngine(const KeyedEngine& engine, CWString& result, const CWString&
       credentials = engine.CopyCredentials();
     }
     // Each exchange is signed afresh: a retry that repeated the salt of a
-    // request the service did receive would be refused as a replay.
+    // request the service did receive would be refused as a replay. A
+    // transfer ended by a stop request is empty too, and not repeated.
     CWString body;
-    for (int32_t exchange = 0; exchange <= kKeyedFetchRetries && body.IsEmpty(); ++exchange) {
+    for (int32_t exchange = 0;
+         exchange <= kKeyedFetchRetries && body.IsEmpty() && g_EngineStopRequested.load() == 0;
+         ++exchange) {
       const CWString salt = MakeKeyedSalt();
       KeyedForm form;
       engine.BuildForm(KeyedAttempt{text, from, targetCode, credentials, salt}, form);

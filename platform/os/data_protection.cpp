@@ -12,7 +12,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include "platform/os/system.h"
+#include "platform/os/data_folder.h"
 
 namespace {
 
@@ -99,7 +99,9 @@ bool ReadKey(const std::string& path, std::string& key) {
 // The user's key; created when there is none. A key file of the wrong size is
 // left alone (it may still be wanted) and gives no key.
 bool LoadKey(bool create, std::string& key) {
-  const std::string path = (DataFolder() + kDataProtectionKeyFile).ToUtf8();
+  const CWString file = DataFilePath(kDataProtectionKeyFile);
+  if (file.IsEmpty()) return false;
+  const std::string path = file.ToUtf8();
   if (ReadKey(path, key)) return true;
   if (!create || access(path.c_str(), F_OK) == 0) return false;
   unsigned char fresh[kKeySize];

@@ -85,6 +85,7 @@ TEST_F(DataProtectionTest, ValuesThatDoNotAuthenticateReadAsEmpty) {
 
 TEST_F(DataProtectionTest, BrokenKeyFileIsLeftAlone) {
   WriteFileBytes(KeyPath(), "short");
+  chmod(KeyPath().c_str(), 0600);
   CWString sealed = u"stale";
   EXPECT_FALSE(ProtectText(u"secret", sealed));
   EXPECT_TRUE(sealed.IsEmpty());

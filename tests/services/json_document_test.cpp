@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "base/data_stream.h"
 #include "services/stopwatch.h"
@@ -150,6 +152,36 @@ TEST(JsonDocumentTest, ReparsingReplacesTheTreeAndLeavesNoScanState) {
   CWString minusOne = u"-1";
   EXPECT_EQ(doc.Parse(minusOne), kJsonBareValue);
   EXPECT_EQ(doc.GetNode(u"").ChildCount(), 0);
+}
+
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out.append(p);
+  return out;
+}
+
+TEST(JsonDocumentTest, ManyTopLevelContainersMergeIntoTheRootInOrder) {
+  // Each group adds three children to the root, one of them nested.
+  constexpr int kGroups = 20000;
+  std::string input;
+  std::string expected = "[";
+  for (int i = 0; i < kGroups; ++i) {
+    const std::string n = std::to_string(i);
+    input += Joined({"[", n, "][\"s", n, "\", [", n, ",{\"k\":", n, "}]] "});
+    expected += Joined({i ? ", " : "", n, ", \"s", n, "\", [", n, ", {\"k\":", n, "}]"});
+  }
+  expected += "]";
+  rg_CorvaneJSONLei doc;
+  CWString text = CWString::FromUtf8(input);
+  EXPECT_EQ(doc.Parse(text), kJsonArray);
+  ASSERT_EQ(doc.root.ChildCount(), 3 * kGroups);
+  for (int i : {0, 1, kGroups / 2, kGroups - 1}) {
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(Text(doc, Joined({"[", std::to_string(3 * i), "]"}).c_str()), n);
+    EXPECT_EQ(Text(doc, Joined({"[", std::to_string(3 * i + 1), "]"}).c_str()), "s" + n);
+    EXPECT_EQ(Text(doc, Joined({"[", std::to_string(3 * i + 2), "][1].k"}).c_str()), n);
+  }
+  EXPECT_EQ(doc.root.ToText().ToUtf8(), expected);
 }
 
 TEST(JsonDocumentTest, SplitPathInsertsDotsBeforeIndexes) {

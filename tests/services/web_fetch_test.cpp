@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/app_values.h"
 #include "platform/os/ansi_codepage.h"
 #include "services/http_access.h"
 #include "tests/common/scoped_env.h"
@@ -604,6 +605,215 @@ TEST_F(WebFetchServerTest, FailedTransfersCountAsEmptyAndAreRetried) {
   EXPECT_FALSE(response.Completed());
   EXPECT_EQ(response.body.ToString(), "<html>only a part");
   EXPECT_EQ(rg_WangLaoFangWenLei::EffectiveTimeoutMs(60000), 300);
+}
+
+TEST_F(WebFetchServerTest, KeepsCredentialsWithTheirOriginOnHttpRedirects) {
+  FakeHttpServer other;
+  other.Any(".*", [](const auto&, auto& res) { res.set_content("elsewhere", "text/plain"); });
+  ASSERT_TRUE(other.Start());
+  // The same host on another port is another origin.
+  server.Get("/to-other-port",
+             [&](const auto&, auto& res) { res.set_redirect(other.Url("/x"), 302); });
+  server.Get("/moved-here", [](const auto&, auto& res) { res.set_redirect("/here", 302); });
+  server.Get("/here", [](const auto&, auto& res) { res.set_content("here", "text/plain"); });
+  ASSERT_TRUE(server.Start());
+
+  const Call call{.cookie = "session=1", .headers = "Authorization: Bearer t\r\nX-Keep: 1"};
+  rg_CorvaneWangYeFangWenLei fetch;
+  Call away = call;
+  away.url = server.Url("/to-other-port");
+  EXPECT_EQ(Fetch(fetch, away).text, u"elsewhere");
+  ASSERT_EQ(other.RequestCount(), 1u);
+  const auto there = other.LastRequest();
+  EXPECT_FALSE(there.HasHeader("Cookie"));
+  EXPECT_FALSE(there.HasHeader("Authorization"));
+  EXPECT_EQ(there.Header("X-Keep"), "1");
+
+  Call home = call;
+  home.url = server.Url("/moved-here");
+  EXPECT_EQ(Fetch(fetch, home).text, u"here");
+  const auto here = server.LastRequest();
+  EXPECT_EQ(here.path, "/here");
+  EXPECT_EQ(here.Header("Cookie"), "session=1");
+  EXPECT_EQ(here.Header("Authorization"), "Bearer t");
+}
+
+TEST_F(WebFetchServerTest, FollowsPageRedirectsElsewhereWithoutTheCallersCredentials) {
+  FakeHttpServer other;
+  other.Any(".*", [](const auto&, auto& res) { res.set_content("elsewhere", "text/plain"); });
+  ASSERT_TRUE(other.Start());
+  const std::string elsewhere = other.Url("/landing");
+  server.Get("/away", [&](const auto&, auto& res) {
+    res.set_content(Page(Refresh(elsewhere), ""), "text/html");
+  });
+  server.Get("/stay", [](const auto&, auto& res) {
+    res.set_content(Page(Refresh("/landing"), ""), "text/html");
+  });
+  server.Get("/landing", [](const auto&, auto& res) { res.set_content("landed", "text/plain"); });
+  ASSERT_TRUE(server.Start());
+
+  const Call call{.cookie = "session=1", .userAgent = "ua", .headers = "X-Token: t"};
+  rg_CorvaneWangYeFangWenLei fetch;
+  Call away = call;
+  away.url = server.Url("/away");
+  EXPECT_EQ(Fetch(fetch, away).text, u"elsewhere");
+  ASSERT_EQ(other.RequestCount(), 1u);
+  const auto there = other.LastRequest();
+  EXPECT_FALSE(there.HasHeader("Cookie"));
+  EXPECT_FALSE(there.HasHeader("X-Token"));
+  EXPECT_EQ(there.Header("User-Agent"), "ua");
+
+  Call stay = call;
+  stay.url = server.Url("/stay");
+  EXPECT_EQ(Fetch(fetch, stay).text, u"landed");
+  const auto here = server.LastRequest();
+  EXPECT_EQ(here.path, "/landing");
+  EXPECT_EQ(here.Header("Cookie"), "session=1");
+  EXPECT_EQ(here.Header("X-Token"), "t");
+}
+
+// A gzip stream of n zero bytes, made of back-references of 258 bytes each
+// (fixed Huffman codes): what a hostile peer sends in a few hundred KB.
+std::string GzipBombOfZeros(size_t n) {
+  std::string out("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10);
+  uint32_t bits = 0;
+  int used = 0;
+  auto put = [&](uint32_t value, int count) {  // LSB first
+    bits |= value << used;
+    used += count;
+    for (; used >= 8; used -= 8, bits >>= 8) out += static_cast<char>(bits & 0xFF);
+  };
+  auto code = [&](uint32_t c, int count) {  // Huffman codes go MSB first
+    for (int i = count - 1; i >= 0; --i) put((c >> i) & 1u, 1);
+  };
+  put(1, 1);  // the last block
+  put(1, 2);  // fixed Huffman codes
+  size_t left = n;
+  if (left > 0) {
+    code(0x30, 8);  // the literal 0
+    --left;
+  }
+  for (; left >= 258; left -= 258) {
+    code(0xC5, 8);  // length 258
+    code(0, 5);     // distance 1
+  }
+  for (; left > 0; --left) code(0x30, 8);
+  code(0, 7);  // end of block
+  if (used > 0) out += static_cast<char>(bits & 0xFF);
+  // The CRC-32 of zeros: each zero byte feeds the register's low byte through
+  // the table.
+  uint32_t table[256];
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    table[i] = c;
+  }
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ table[crc & 0xFF];
+  crc = ~crc;
+  for (uint32_t v : {crc, static_cast<uint32_t>(n)}) {
+    for (int k = 0; k < 4; ++k) out += static_cast<char>((v >> (8 * k)) & 0xFF);
+  }
+  return out;
+}
+
+TEST_F(WebFetchServerTest, RefusesRepliesLargerThanTheCap) {
+  // Long enough that a reply which is not refused ends otherwise.
+  ScopedEnv timeout("LUMITRA_HTTP_TIMEOUT_MS", "20000");
+  constexpr size_t kCap = rg_WangLaoFangWenLei::kMaxReplyBodyBytes;
+  const std::string bomb = GzipBombOfZeros(kCap + 1);
+  ASSERT_LT(bomb.size(), kCap / 64);
+  std::atomic<size_t> declaredSent{0};
+  server.Get("/bomb", [&](const auto&, auto& res) {
+    // Not a type that the server compresses again.
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(bomb, "application/octet-stream");
+  });
+  server.Get("/small-bomb", [](const auto&, auto& res) {
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(GzipBombOfZeros(100000), "application/octet-stream");
+  });
+  server.Get("/declared", [&](const auto&, auto& res) {
+    res.set_content_provider(2 * kCap, "application/octet-stream",
+                             [&](size_t, size_t, httplib::DataSink& sink) {
+                               const std::string chunk(1 << 16, 'x');
+                               if (!sink.write(chunk.data(), chunk.size())) return false;
+                               declaredSent += chunk.size();
+                               return true;
+                             });
+  });
+  server.Get("/endless", [](const auto&, auto& res) {
+    res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+      const std::string chunk(1 << 20, 'y');
+      return sink.write(chunk.data(), chunk.size());
+    });
+  });
+  server.Get("/fits", [](const auto&, auto& res) {
+    res.set_content(std::string(1 << 20, 'z'), "text/plain");
+  });
+  ASSERT_TRUE(server.Start());
+
+  for (const char* path : {"/bomb", "/declared", "/endless"}) {
+    rg_WangLaoFangWenLei access;
+    rg_WangYeFangWenXiangYingLei response;
+    EXPECT_FALSE(access.Execute(response, server.UrlText(path), u"GET", nullptr, {}, u"", u"", u"",
+                                u"", u"", 60000))
+        << path;
+    EXPECT_TRUE(response.body.IsEmpty()) << path;
+    EXPECT_EQ(response.errorText, u"reply body too large") << path;
+  }
+  // A declared length over the cap is refused before the body is read.
+  EXPECT_LT(declaredSent.load(), kCap / 2);
+
+  // The callers' retries apply as to any failed transfer.
+  server.ClearRequests();
+  rg_CorvaneWangYeFangWenLei fetch;
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/bomb"), .retries = 1}).text, u"");
+  EXPECT_EQ(server.RequestCount("/bomb"), 2u);
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/fits")}).text.Length(), 1 << 20);
+  // The stream itself is sound: a small one decodes whole.
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/small-bomb")}).raw.ToString(),
+            std::string(100000, '\0'));
+}
+
+TEST_F(WebFetchServerTest, AStopRequestEndsTheTransferInProgress) {
+  // A stop that waited for the service would take until the time-out.
+  ScopedEnv timeout("LUMITRA_HTTP_TIMEOUT_MS", "20000");
+  server.Get("/stall", [&](const auto&, auto& res) {
+    g_EngineStopRequested = 1;
+    server.WaitWhileRunning(3000);
+    res.set_content("too late", "text/plain");
+  });
+  server.Get("/stall-mid-body", [&](const auto&, auto& res) {
+    res.set_chunked_content_provider("text/plain", [&](size_t, httplib::DataSink& sink) {
+      sink.write("the first half", 14);
+      g_EngineStopRequested = 1;
+      server.WaitWhileRunning(3000);
+      sink.write(" and the rest", 13);
+      sink.done();
+      return true;
+    });
+  });
+  ASSERT_TRUE(server.Start());
+
+  for (const char* path : {"/stall", "/stall-mid-body"}) {
+    g_EngineStopRequested = 0;
+    rg_WangLaoFangWenLei access;
+    rg_WangYeFangWenXiangYingLei response;
+    EXPECT_FALSE(access.Execute(response, server.UrlText(path), u"GET", nullptr, {}, u"", u"", u"",
+                                u"", u"", 60000))
+        << path;
+    EXPECT_TRUE(response.Stopped()) << path;
+    EXPECT_TRUE(response.body.IsEmpty()) << path;
+
+    // Not repeated, whatever retries the caller asked for.
+    g_EngineStopRequested = 0;
+    server.ClearRequests();
+    rg_CorvaneWangYeFangWenLei fetch;
+    EXPECT_EQ(Fetch(fetch, {.url = server.Url(path), .retries = 3}).text, u"") << path;
+    EXPECT_EQ(server.RequestCount(path), 1u) << path;
+  }
+  g_EngineStopRequested = 0;
 }
 
 #endif  // LUMITRA_HAVE_HTTPLIB

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/common/test_env.h"
@@ -221,6 +224,81 @@ TEST_F(TextFileTest, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_FALSE(written);
   EXPECT_EQ(ReadFileBytes(path), "old content");
   EXPECT_EQ(FilesIn(dir_), 3);  // keep.txt, plain, dir and no temporary file
+}
+
+// The names in `dir` that start with `prefix`.
+std::vector<std::string> NamesStartingWith(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename();
+    if (name.rfind(prefix, 0) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The id of a process that has ended and been reaped.
+pid_t GoneProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(TextFileTest, AWriteKilledMidWayLeavesNothingForTheNextWrite) {
+  const std::string path = dir_ + "/big.txt";
+  WriteFileBytes(path, "old");
+  // The writer dies of its file-size limit in the middle of the write.
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    struct rlimit none = {0, 0}, small = {1 << 16, 1 << 16};
+    setrlimit(RLIMIT_CORE, &none);
+    setrlimit(RLIMIT_FSIZE, &small);
+    WriteFileAtomically(P(path), std::string(1 << 20, 'x'));
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  ASSERT_EQ(NamesStartingWith(dir_, ".big.txt.tmp-").size(), 1u);
+  EXPECT_EQ(ReadFileBytes(path), "old");
+
+  ASSERT_TRUE(WriteFileAtomically(P(path), "new"));
+  EXPECT_EQ(ReadFileBytes(path), "new");
+  EXPECT_TRUE(NamesStartingWith(dir_, ".big.txt.tmp-").empty());
+}
+
+TEST_F(TextFileTest, RemovesOnlyItsOwnTemporariesOfProcessesThatAreGone) {
+  const std::string path = dir_ + "/t.txt";
+  const std::string gone = std::to_string(GoneProcess());
+  const std::string alive = std::to_string(getppid());
+  const std::string self = std::to_string(getpid());
+  const std::vector<std::string> kept = {
+      ".other.txt.tmp-" + gone + "-0-1",  // another target's
+      ".t.txt.tmp-" + alive + "-0-1",     // its writer still runs
+      ".t.txt.tmp-" + self + "-99-1",     // this process may be writing it
+      ".t.txt.tmp-" + gone + "-0",        // not a name the writes make
+      ".t.txt.tmp-" + gone + "-0-1.bak",
+      ".t.txt.tmp-" + gone + "-0-2",  // a link, not a temporary
+      ".t.txt.tmp-x" + gone + "-0-1",    "t.txt.tmp-" + gone + "-0-1",
+  };
+  const std::vector<std::string> stale = {".t.txt.tmp-" + gone + "-0-1",
+                                          ".t.txt.tmp-" + gone + "-12-345678"};
+  for (const auto& name : kept) {
+    if (name.ends_with("-0-2")) {
+      fs::create_symlink(dir_ + "/t.txt", dir_ + "/" + name);
+    } else {
+      WriteFileBytes(dir_ + "/" + name, "kept");
+    }
+  }
+  for (const auto& name : stale) WriteFileBytes(dir_ + "/" + name, "stale");
+
+  ASSERT_TRUE(WriteFileAtomically(P(path), "new"));
+  EXPECT_EQ(ReadFileBytes(path), "new");
+  for (const auto& name : kept)
+    EXPECT_TRUE(fs::exists(fs::symlink_status(dir_ + "/" + name))) << name;
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir_ + "/" + name)) << name;
 }
 
 TEST_F(TextFileTest, ReportsWhatTheOutputCharsetCannotHold) {

@@ -3,6 +3,7 @@
 #ifdef LUMITRA_HAVE_HTTPLIB
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -246,10 +247,18 @@ TEST_F(BingWebClientTest, StopRequest) {
 }
 
 TEST_F(BingWebClientTest, RateLimitEmptiesTheTokenAndNeverShowsIt) {
-  // The stop request ends the pause at once and the call at the next attempt.
+  // A stop request in the pause ends it at once and the call at the next
+  // attempt. It comes well after the reply was read (a stop during the
+  // transfer would drop the reply) and well before the pause's 5 seconds end.
   fake.AlwaysAnswer(FakeBingTranslator::Answer::kRateLimit);
-  fake.SetBeforeAnswer([](int) { g_EngineStopRequested = 1; });
+  std::thread stopper([this] {
+    while (fake.TranslationRequests() < 1)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    g_EngineStopRequested = 1;
+  });
   Call(u"一");
+  stopper.join();
   const std::string reply =
       std::string(R"({"ShowCaptcha":false,"statusCode":429,"token":"***",)") + R"("key":"***"})";
   EXPECT_EQ(result, u"翻译失败：你已超过允许的翻译次数。请稍后再试。" + CWString::FromUtf8(reply));

@@ -15,7 +15,7 @@
 
 #include "base/app_values.h"
 #include "platform/os/ansi_codepage.h"
-#include "platform/os/system.h"
+#include "platform/os/data_folder.h"
 #include "services/web_fetch.h"
 #include "tests/common/fake_google_translate.h"
 #include "tests/common/fake_http_server.h"
@@ -219,13 +219,14 @@ TEST_F(GoogleWebClientTest, StopRequest) {
   EXPECT_EQ(sources.GetCount(), 0);
   EXPECT_EQ(translations.GetCount(), 0);
 
-  // During the first attempt: the second is never made.
+  // During the first attempt: that transfer ends, its reply unread, and the
+  // second is never made.
   g_EngineStopRequested = 0;
   fake.SetBeforeAnswer([](int) { g_EngineStopRequested = 1; });
   fake.Always(FakeGoogleTranslate::Answer::kOneLineShort);
   Call(u"a\r\nb");
   EXPECT_EQ(fake.Server().RequestCount(), 1u);
-  EXPECT_TRUE(result.StartsWith(u"翻译失败：[[null")) << result.ToUtf8();
+  EXPECT_EQ(result, u"翻译失败：") << result.ToUtf8();
   EXPECT_EQ(sources.GetCount(), 0);
   EXPECT_EQ(translations.GetCount(), 0);
 }

@@ -3,6 +3,7 @@
 #ifdef LUMITRA_HAVE_HTTPLIB
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -257,6 +258,19 @@ TEST_P(KeyedClientTest, AStopRequestIsSeenBeforeEveryAttempt) {
   });
   fake_->SetDefaultAnswer(FakeAnswer::kCustom);
   o = Call(u"hello");
+  EXPECT_EQ(fake_->RequestCount(), 1u);
+  ExpectFailure(o, u"");
+}
+
+TEST_P(KeyedClientTest, AStopEndsAStalledExchangeWithoutARetry) {
+  fake_->SetStallMs(3000);
+  fake_->SetDefaultAnswer(FakeAnswer::kStall);
+  std::thread stopper([this] {
+    while (fake_->RequestCount() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    g_EngineStopRequested = 1;
+  });
+  const Outcome o = Call(u"hello");
+  stopper.join();
   EXPECT_EQ(fake_->RequestCount(), 1u);
   ExpectFailure(o, u"");
 }
