@@ -403,8 +403,10 @@ void rg_CorvaneShuXingKuang::MarkChanged() {
 void rg_CorvaneShuXingKuang::ItemsChanged(int32_t at, int32_t removed, int32_t inserted) {
   MarkChanged();
   const int32_t end = at + removed;
+  const int32_t oldCount = itemCount - inserted + removed;
+  // Only indexes that named items move; -1 and stale ones stay as they are.
   auto follow = [&](int32_t& index) {
-    if (index >= end) index += inserted - removed;
+    if (index >= end && index < oldCount) index += inserted - removed;
   };
   auto inRemoved = [&](int32_t index) { return removed > 0 && index >= at && index < end; };
   follow(selectedItem);

@@ -754,3 +754,21 @@ TEST(TreeIndexBuildsTest, LevelJumpsAndExtremes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TreeBoxItemsTest, DefaultIconsAndFailedImageLoads) {
+  rg_CorvaneShuXingKuang tree;
+  tree.LoadDefaultIcons();
+  EXPECT_EQ(tree.GetImageCount(), 12);
+  EXPECT_EQ(tree.iconSize, 21);
+  EXPECT_EQ(tree.images[5].GetWidth(), 21);
+  tree.AddImageFromResource(500);
+  EXPECT_EQ(tree.GetImageCount(), 13);
+  // A number without a picture empties the whole list.
+  tree.AddImageFromResource(12345);
+  EXPECT_EQ(tree.GetImageCount(), 0);
+  EXPECT_EQ(tree.iconSize, 0);
+}
+
+}  // namespace
