@@ -417,6 +417,56 @@ TEST_F(TreeBoxTest, EnsureVisibleOpensAncestorsAndScrolls) {
             tree.rowItems.end());
 }
 
+TEST_F(TreeBoxTest, ATopItemThatIsGoneGivesWayToTheLastFullPage) {
+  tree.autoRedraw = 0;
+  tree.Clear();
+  for (int i = 0; i < 60; ++i) tree.AppendItem(u"item", 0, 0, 0, 0);
+  tree.autoRedraw = 1;
+  tree.Repaint(55);
+  ASSERT_EQ(tree.rowItems.front(), 55);
+  // Removing the last twenty items takes the top item with them.
+  for (int i = 0; i < 20; ++i)
+    tree.ReplaceItemSubtree(40, Tree::kReplaceWithItem, CByteBuffer(), 0);
+  const int32_t full = tree.GetClientHeight() / (tree.rowGap + tree.rowHeightPx);
+  EXPECT_EQ(tree.topItem, 40 - full);
+  EXPECT_EQ(tree.rowItems.front(), 40 - full);
+  EXPECT_EQ(tree.rowItems[static_cast<size_t>(full) - 1], 39);
+  // Items removed before the top move it back with them.
+  tree.ReplaceItemSubtree(0, Tree::kReplaceWithItem, CByteBuffer(), 0);
+  EXPECT_EQ(tree.topItem, 39 - full);
+  tree.Clear();
+  EXPECT_EQ(tree.topItem, 0);
+}
+
+TEST_F(TreeBoxTest, LongTextsAreCutAndTheHorizontalBarReachesTheirEnd) {
+  const CWString longText(std::u16string(2000, u'W'));
+  tree.SetItemFields(4, &longText, -1, -1);
+  const int32_t cut =
+      tree.itemCanvas.MeasureTextWidth(CWString(std::u16string(1000, u'W')) + CWString(u".."));
+  EXPECT_EQ(tree.rowLabelEnd[3] - tree.rowLabelStart[3], cut);
+  EXPECT_EQ(tree.itemCanvas.GetWidth(), tree.rowLabelEnd[3] + tree.margin);
+  // A large font passes the widest canvas there is.
+  tree.fontSize = 72;
+  tree.Repaint(4);
+  EXPECT_EQ(tree.itemCanvas.GetWidth(), 65535);
+  tree.fontSize = 11;
+  tree.Repaint(0);
+  EXPECT_EQ(tree.hScrollShown, 1);
+  EXPECT_TRUE(tree.hScroll.IsVisible());
+  // A shorter text: the bar's maximum puts the canvas's right edge at the
+  // vertical bar's left edge (here the client's right edge).
+  const CWString wide(std::u16string(60, u'W'));
+  tree.SetItemFields(4, &wide, -1, -1);
+  ASSERT_EQ(tree.hScrollShown, 1);
+  tree.hScroll.position = tree.hScroll.maximum;
+  tree.hScroll.Update(0, 0);
+  EXPECT_EQ(tree.itemCanvas.GetLeft() + tree.itemCanvas.GetWidth(),
+            tree.GetClientWidth() - (tree.vScrollShown ? tree.vScroll.GetWidth() + 1 : 0));
+  tree.hScroll.position = 1;
+  tree.hScroll.Update(0, 0);
+  EXPECT_EQ(tree.itemCanvas.GetLeft(), 0);
+}
+
 TEST(TreeBoxLifetimeTest, ATreeDestroyedByPendingEventsStopsItsCallers) {
   CTestWindow window;
   TreeOwner owner;
