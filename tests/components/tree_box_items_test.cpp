@@ -577,8 +577,8 @@ class TreeBoxPropertyThreadsTest : public ManualUiCalls {
         if (n == 0) return;
         const int32_t item = Random(n);
         const int32_t mode = Random(3);
-        const int32_t level = mode == 0 ? model.items[item].level : model.items[item].level + 1;
         if (model.Level(item) >= INT_MAX - 8) return;
+        const int32_t level = mode == 0 ? model.items[item].level : model.items[item].level + 1;
         std::vector<ModelItem> added;
         if (Random(3) != 0) added = RandomSubtree(level, 4);
         CByteBuffer records;
