@@ -130,6 +130,8 @@ class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJia
   int32_t GetDesignWidth() const override { return 500; }
   int32_t GetDesignHeight() const override { return 350; }
   void BuildContent() override;
+  // The stream carries no change number: what was read counts as a change.
+  void ReadFromStream(CDataStream* stream) override;
 
   // --- Addressing and structure ---------------------------------------
   // Fills the location of an item. A location already holding item
@@ -363,6 +365,7 @@ class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJia
   // went, `inserted` came in their place.
   void ItemsChanged(int32_t at, int32_t removed, int32_t inserted);
   void MarkChanged();
+  static uint64_t NewChangeNumber();
   void VisibleExpandChanged(int32_t item, bool opened);
   void RepaintIfAuto();
 
@@ -383,7 +386,9 @@ class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJia
 
   int32_t itemColoursOff_ = 0;
   int32_t headerSize_ = kHeaderSize;
-  uint64_t changeNumber_ = 1;
+  // Change numbers are unique in the process, so a copy's number never
+  // names another buffer than the one it was made for.
+  uint64_t changeNumber_;
   // The visible-row list: the items of the shown rows, in display order.
   std::vector<int32_t> visibleRows_;
   uint64_t visibleBuiltFor_ = 0;

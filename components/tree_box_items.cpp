@@ -1,5 +1,6 @@
 // The item buffer of the tree box and the operations on its items.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -25,6 +26,8 @@ int32_t GetInt32(const uint8_t* p) {
 }
 
 constexpr int64_t kMarker = static_cast<int64_t>(kRecordMarkerLength);
+
+std::atomic<uint64_t> g_lastChangeNumber{0};
 
 // The last marker at an even offset that ends at or before `end`, or -1.
 int64_t FindLastEvenMarker(const CByteBuffer& buffer, int64_t end) {
@@ -396,8 +399,10 @@ int32_t rg_CorvaneShuXingKuang::GetSelectedItem() {
 
 // --- Changing --------------------------------------------------------------------
 
+uint64_t rg_CorvaneShuXingKuang::NewChangeNumber() { return ++g_lastChangeNumber; }
+
 void rg_CorvaneShuXingKuang::MarkChanged() {
-  ++changeNumber_;
+  changeNumber_ = NewChangeNumber();
   rowItems.clear();
   rowGlyphX.clear();
   rowCheckX.clear();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/data_stream.h"
 #include "components/tree_box.h"
 #include "components/tree_index_builds.h"
 #include "platform/ui/ui_thread.h"
@@ -716,6 +717,41 @@ TEST_F(TreeIndexThreadsTest, CopiesShareTheInstalledTables) {
   EXPECT_TRUE(other.CopyFrom(tree));
   EXPECT_TRUE(other.IsSiblingCacheValid());
   EXPECT_EQ(other.GetNextSibling(1), 3);
+}
+
+TEST_F(TreeIndexThreadsTest, StreamedOrCopiedBuffersNeverTakeAnotherBuffersTables) {
+  Tree source;
+  FillSample(source);
+  source.AppendItem(u"extra", 0, 0, 0, 1);
+  // A build of the target's own buffer is running while a copy comes in;
+  // both trees saw as many changes.
+  Tree target;
+  for (int i = 0; i < 6; ++i) target.AppendItem(u"flat", 0, 0, 0, 0);
+  target.StartIndexBuilds();
+  ASSERT_TRUE(target.CopyFrom(source));
+  target.JoinIndexBuilds();
+  RunPendingUiCalls();
+  EXPECT_FALSE(target.IsParentCacheValid());
+  EXPECT_EQ(target.GetParentItem(5), 4);
+  InstallTables(target);
+  EXPECT_EQ(target.GetCachedParent(5), 4);
+  // Streamed in: the tables of the old buffer no longer count.
+  CMemoryStreamDevice device;
+  {
+    CDataStream out(&device);
+    Tree flat;
+    for (int i = 0; i < 6; ++i) flat.AppendItem(u"flat", 0, 0, 0, 0);
+    flat.WriteToStream(&out);
+    out.Flush();
+  }
+  CMemoryStreamDevice in(device.Bytes());
+  CDataStream stream(&in);
+  target.ReadFromStream(&stream);
+  EXPECT_EQ(stream.Error(), 0);
+  EXPECT_EQ(target.itemCount, 6);
+  EXPECT_FALSE(target.IsParentCacheValid());
+  EXPECT_EQ(target.GetParentItem(5), -1);
+  EXPECT_EQ(target.GetItemText(5).Str(), u"flat");
 }
 
 TEST_F(TreeIndexThreadsTest, DestroyedTreeGetsNoResult) {
