@@ -233,7 +233,8 @@ TEST_F(TreeBoxTest, VerticalBarFromRowsFitMinusOne) {
   EXPECT_TRUE(tree.vScroll.IsVisible());
   EXPECT_EQ(tree.vScroll.maximum, tree.visibleCount + tree.hScrollShown - tree.rowsFit + 2);
   // The wheel scrolls by rows; the bar's report repaints from there.
-  tree.OnWheel(-1);
+  SimulateWheel(tree.itemCanvas, -1, 20, 20);
+  PumpEvents();
   EXPECT_EQ(tree.vScroll.position, 2);
   EXPECT_EQ(tree.topItem, tree.GetItemOfVisibleRow(2));
 }
@@ -261,6 +262,12 @@ TEST_F(TreeBoxTest, KeysMoveTheSelectionAndAskBeforeOpening) {
   Key(kLeft);
   EXPECT_EQ(tree.GetItemExpandState(1), 1);
   EXPECT_EQ(tree.visibleCount, 4);
+  owner.Take();
+  // A scroll bar's canvas keeps the keys it gets after a click.
+  SimulateKey(tree.vScroll.canvas, kDown);
+  PumpEvents();
+  EXPECT_EQ(owner.Take(), (Events{"sel 3 2", "key 40"}));
+  Key(kUp);
   owner.Take();
   // F2 opens the editor even with label editing off.
   Key(kF2);
