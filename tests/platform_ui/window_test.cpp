@@ -168,6 +168,20 @@ TEST_F(WindowTest, SettingsMadeBeforeCreationApply) {
   EXPECT_FALSE(child.Create(&noWindow, 1, 0, 0, 5, 5));  // the parent has none
 }
 
+TEST_F(WindowTest, AChildCreatedHiddenStaysHiddenWhenItsParentIsShown) {
+  rg_HuaBan parent, hidden, shown;
+  parent.SetVisible(false);
+  ASSERT_TRUE(parent.Create(&window.form, 1, 0, 0, 40, 40));
+  hidden.SetVisible(false);
+  ASSERT_TRUE(hidden.Create(&parent, 2, 0, 0, 10, 10));
+  ASSERT_TRUE(shown.Create(&parent, 3, 10, 0, 10, 10));
+  parent.Show();
+  PumpEvents();
+  EXPECT_FALSE(hidden.IsVisible());
+  EXPECT_FALSE(hidden.IsShownOnScreen());
+  EXPECT_TRUE(shown.IsShownOnScreen());
+}
+
 TEST_F(WindowTest, ASecondPressArrivesOnlyAsADoubleClick) {
   BindMouse(pad, rec);
   // A press where the pointer is not yet comes after a move there.

@@ -1,0 +1,3 @@
+#include "app/help_dialog.h"
+
+void ShowHelpDialog(const CWString& text, const CWString& title) {}
