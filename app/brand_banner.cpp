@@ -24,10 +24,8 @@ constexpr int32_t kStopGap = 20;
 
 Banner* Self(CBaseObject* r) { return static_cast<Banner*>(r); }
 
-int32_t OnResized(CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t) {
-  Self(r)->OnResize();
-  return 0;
-}
+// The handlers that tell their sender; the others bind members directly.
+
 int32_t OnTick(CBaseObject* r, CBaseObject* sender, intptr_t) {
   Self(r)->OnScrollTick(sender);
   return 0;
@@ -44,10 +42,6 @@ int32_t OnLinkLeftDown(CBaseObject* r, CBaseObject* sender, intptr_t, int32_t, i
   Self(r)->ShowHelpText(sender);
   return 0;
 }
-int32_t OnLinkRightDown(CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t, int32_t) {
-  Self(r)->FireClickEvent();
-  return 0;
-}
 
 }  // namespace
 
@@ -61,7 +55,7 @@ Banner& Banner::operator=(const Banner& other) {
 
 void Banner::BuildContent() {
   const CObjectPointer& self = self_.Pointer();
-  SetResizedHandler(&OnResized, self);
+  SetResizedHandler(&MemberHandler<&Banner::OnResize>, self);
 
   Backdrop.SetBackgroundColour(kWhite);
   Backdrop.Create(this, 101, 0, 0, 2080, 90);
@@ -107,7 +101,7 @@ void Banner::BuildLink(rg_ChaoLianJie& link, int32_t id, int32_t x, int32_t widt
   link.SetBackgroundColour(kWhite);
   link.Create(this, id, x, 62, width, 24);
   link.SetLeftDownHandler(&OnLinkLeftDown, self);
-  link.SetRightDownHandler(&OnLinkRightDown, self);
+  link.SetRightDownHandler(&MemberHandler<&Banner::FireClickEvent>, self);
 }
 
 void Banner::BuildIcon(rg_CorvaneAnNiu& icon, int32_t id, const WinRect& rect, int32_t normalImage,
