@@ -7,6 +7,7 @@
 
 #include "app/brand_banner.h"
 #include "app/deployment.h"
+#include "app/schedule_panel.h"
 #include "platform/os/ui_hooks.h"
 #include "platform/ui/application.h"
 #include "platform/ui/screenshot.h"
@@ -25,10 +26,24 @@ bool RenderGallery(const char* out) {
   form.SetCaption(u"应用面板");
   form.SetClosesOnEscape(false);
   form.CreateForm(0, 0, 1086, 480);
+  // The gallery never reads or starts a schedule of its own.
+  CAppInstance::SetArguments({});
 
   rg_CorvanePinPaiHengFuLei1 banner;
   banner.Create(&form, 115, 0, 0);
   banner.SetHomePage(kProductPageAddress);
+
+  // The panel idle, with a ticked time, a date and an unticked point that
+  // ran (bold), the second one selected.
+  rg_CorvaneJiHuaRenWuLei1 panel;
+  panel.Create(&form, 117, 16, 110);
+  panel.TimeList.InsertItem(-1, u"08:00:00", 0, -1, 0, 1);
+  panel.TimeList.InsertItem(-1, u"2022/03/15 20:30:00", 0, -1, 0, 1);
+  panel.TimeList.InsertItem(-1, u"12:00:00", 0, -1, 0, 0);
+  panel.TimeList.SetItemExpandState(2, 1);
+  panel.TimeList.selectedItem = 1;
+  panel.TimeList.FireSelectionChanged(1, 0);
+  panel.StartAtBootCheck.SetChecked(1);
   Pump();
   return SaveWindowImage(form, CWString::FromUtf8(out));
 }
