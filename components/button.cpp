@@ -7,98 +7,50 @@
 #include "platform/os/ui_hooks.h"
 #include "platform/ui/application.h"
 
-namespace {
-
-rg_CorvaneAnNiu* Self(CBaseObject* receiver) { return static_cast<rg_CorvaneAnNiu*>(receiver); }
-
-int32_t OnShown(CBaseObject* r, CBaseObject*, intptr_t) {
-  Self(r)->paintEnabled = 1;
-  Self(r)->Repaint();
-  return 0;
-}
-int32_t OnHidden(CBaseObject* r, CBaseObject*, intptr_t) {
-  Self(r)->paintEnabled = 0;
-  return 0;
-}
-int32_t OnResized(CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t) {
-  Self(r)->FitCanvas();
-  return 0;
-}
-int32_t OnLeftDown(CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t, int32_t) {
-  Self(r)->Press();
-  return 0;
-}
-int32_t OnLeftUp(CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t, int32_t) {
-  Self(r)->Release();
-  return 0;
-}
-int32_t OnDoubleClick(CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t, int32_t) {
-  Self(r)->DoubleClickAt();
-  return 0;
-}
-int32_t OnRightDown(CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t, int32_t) {
-  Self(r)->RightPress();
-  return 0;
-}
-int32_t OnRightUp(CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t, int32_t) {
-  Self(r)->RightRelease();
-  return 0;
-}
-int32_t OnMouseMove(CBaseObject* r, CBaseObject*, intptr_t, int32_t x, int32_t y, int32_t) {
-  Self(r)->MouseMoveAt(x, y);
-  return 0;
-}
-int32_t OnHoverTick(CBaseObject* r, CBaseObject*, intptr_t) {
-  Self(r)->HoverTick();
-  return 0;
-}
-
-}  // namespace
-
-rg_CorvaneAnNiu& rg_CorvaneAnNiu::operator=(const rg_CorvaneAnNiu& other) {
-  if (this != &other) {
-    PrepareOverwrite();
-    CopyFieldsFrom(other);
-  }
-  return *this;
-}
-
 void rg_CorvaneAnNiu::BuildContent() {
-  const CObjectPointer& self = m_self.Pointer();
-  SetShownHandler(&OnShown, self);
-  SetHiddenHandler(&OnHidden, self);
-  SetResizedHandler(&OnResized, self);
+  using T = rg_CorvaneAnNiu;
+  const CObjectPointer& self = self_.Pointer();
+  SetShownHandler(&MemberHandler<&T::OnShown>, self);
+  SetHiddenHandler(&MemberHandler<&T::OnHidden>, self);
+  SetResizedHandler(&MemberHandler<&T::FitCanvas>, self);
   canvas.SetPersistentBuffer(true);
   canvas.SetBrushStyle(rg_HuaBan::kBrushNull);
   canvas.Create(this, kCanvasId, 56, 56, 400, 224);
-  canvas.SetLeftDoubleClickHandler(&OnDoubleClick, self);
-  canvas.SetRightDownHandler(&OnRightDown, self);
-  canvas.SetRightUpHandler(&OnRightUp, self);
-  canvas.SetLeftDownHandler(&OnLeftDown, self);
-  canvas.SetLeftUpHandler(&OnLeftUp, self);
-  canvas.SetMouseMoveHandler(&OnMouseMove, self);
+  canvas.SetLeftDoubleClickHandler(&MemberHandler<&T::DoubleClickAt>, self);
+  canvas.SetRightDownHandler(&MemberHandler<&T::RightPress>, self);
+  canvas.SetRightUpHandler(&MemberHandler<&T::RightRelease>, self);
+  canvas.SetLeftDownHandler(&MemberHandler<&T::Press>, self);
+  canvas.SetLeftUpHandler(&MemberHandler<&T::Release>, self);
+  canvas.SetMouseMoveHandler(&MemberHandler<&T::MouseMoveAt>, self);
   clock.Create(this, kClockId, 0, 0, 0, 0);
-  clock.SetTickHandler(&OnHoverTick, self);
+  clock.SetTickHandler(&MemberHandler<&T::HoverTick>, self);
 }
+
+void rg_CorvaneAnNiu::OnShown() {
+  paintEnabled = 1;
+  Repaint();
+}
+
+void rg_CorvaneAnNiu::OnHidden() { paintEnabled = 0; }
 
 void rg_CorvaneAnNiu::Repaint() {
   if (!paintEnabled) return;
-  if (m_repainting) {
+  if (repainting_) {
     // Asked for from the events that the running repaint processes.
-    m_repaintPending = true;
+    repaintPending_ = true;
     return;
   }
-  CObjectPointer self = m_self.Pointer();
-  m_repainting = true;
+  CObjectPointer self = self_.Pointer();
+  repainting_ = true;
   do {
-    m_repaintPending = false;
+    repaintPending_ = false;
     if (!Draw()) break;
     DoEvents();
     // Those events may have destroyed the button.
     if (!self.IsSet()) return;
-  } while (m_repaintPending && paintEnabled);
-  m_repainting = false;
-  m_repaintPending = false;
+  } while (repaintPending_ && paintEnabled);
+  repainting_ = false;
+  repaintPending_ = false;
 }
 
 bool rg_CorvaneAnNiu::Draw() {
@@ -219,7 +171,7 @@ void rg_CorvaneAnNiu::Press() {
     state = kPressed;
     checked = checked == 0 ? 1 : 0;
   }
-  CObjectPointer self = m_self.Pointer();
+  CObjectPointer self = self_.Pointer();
   Repaint();
   // The repaint processed pending events; the button may be gone.
   if (!self.IsSet()) return;
@@ -243,7 +195,7 @@ void rg_CorvaneAnNiu::RightPress() {
 void rg_CorvaneAnNiu::RightRelease() {
   const bool enabled = state != kDisabled;
   if (enabled) state = kHover;
-  CObjectPointer self = m_self.Pointer();
+  CObjectPointer self = self_.Pointer();
   Repaint();
   if (!self.IsSet()) return;
   if (enabled) RightClick.Fire(this);

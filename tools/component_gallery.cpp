@@ -9,6 +9,7 @@
 #include "components/button.h"
 #include "components/check_box.h"
 #include "components/font_description.h"
+#include "components/scroll_bar.h"
 #include "components/section_label.h"
 #include "platform/os/ui_hooks.h"
 #include "platform/ui/application.h"
@@ -29,7 +30,7 @@ bool RenderGallery(const char* out) {
   CWinForm form;
   form.SetCaption(u"组件一览");
   form.SetClosesOnEscape(false);
-  form.CreateForm(0, 0, 720, 560);
+  form.CreateForm(0, 0, 760, 600);
 
   // Buttons: plain, with an icon, a checked toggle, under the pointer,
   // disabled, and with a caption of two lines.
@@ -113,6 +114,19 @@ bool RenderGallery(const char* out) {
     int w = static_cast<int>(pic.GetWidth() * scale), h = static_cast<int>(pic.GetHeight() * scale);
     pictures.DrawPicture(pic, cx + (40 - w) / 2, cy + (40 - h) / 2, w, h);
   }
+
+  // Scroll bars: a horizontal one with its end button held, and a vertical
+  // one with a long range whose thumb is being dragged.
+  rg_CorvaneGunDongTiao across, down;
+  across.Create(&form, 50, 16, 560, 688, 17);
+  across.position = 40;
+  across.Update(rg_CorvaneGunDongTiao::kEndButton, 1);
+  down.Create(&form, 51, 728, 16, 17, 532);
+  down.orientation = 1;
+  down.UpdateMetrics();
+  down.maximum = 1000;
+  down.position = 300;
+  down.Update(rg_CorvaneGunDongTiao::kThumb, 1);
 
   Pump();
   return SaveWindowImage(form, CWString::FromUtf8(out));

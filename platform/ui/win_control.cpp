@@ -89,8 +89,7 @@ bool CWinControl::Create(CWinControl* parent, int32_t id, int32_t x, int32_t y, 
   // The size and position notices of the creation, after the content.
   SendPendingGeometry(w);
   if (!alive || !link->body) return false;
-  // Hidden explicitly too: a child created hidden must stay hidden when its
-  // parent is shown.
+  // Hidden explicitly, or a child would show with its parent.
   w->setVisible(b->visible);
   return alive && link->body;
 }

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/about_text.h"
 #include "app/deployment.h"
 #include "platform/os/process_launcher.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/screenshot.h"
 #include "platform/ui/test_input.h"
+#include "tests/app/dialog_closer.h"
 #include "tests/ui_common/gui_test_support.h"
 
 namespace {
@@ -51,6 +53,7 @@ class BrandBannerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_BannerMovingLeft = false;
+    g_AboutText = u"关于本程序\r\n第二行";
     SetShellOpenFunction([this](const CWString& target) {
       linkOpened.push_back(target.ToUtf8());
       return true;
@@ -60,7 +63,10 @@ class BrandBannerTest : public ::testing::Test {
     banner.SetHelpRequestedHandler(&OnHelpRequested, receiver.self.Pointer());
     PumpEvents();
   }
-  void TearDown() override { SetShellOpenFunction(nullptr); }
+  void TearDown() override {
+    SetShellOpenFunction(nullptr);
+    g_AboutText = CWString();
+  }
 
   int32_t LogoLeft() const { return banner.LogoButton.GetLeft(); }
 
@@ -69,6 +75,7 @@ class BrandBannerTest : public ::testing::Test {
   RecordingLauncher launcher;
   std::vector<std::string> linkOpened;
   Receiver receiver;
+  CDialogCloser dialogs;
   Banner banner;
 };
 
@@ -212,6 +219,33 @@ TEST_F(BrandBannerTest, IconsAndLinksOpenTheirAddresses) {
   EXPECT_FALSE(banner.HelpLink.IsVisited());
   // Only the help link asked for the help text.
   EXPECT_EQ(receiver.events, (std::vector<std::string>{"help"}));
+  EXPECT_EQ(dialogs.Shown().size(), 1u);
+}
+
+TEST_F(BrandBannerTest, TheHelpIconAndLinkShowTheHelpTextUnlessVetoed) {
+  SimulateClick(banner.HelpIcon.canvas, SimulatedButton::kLeft, 30, 30);
+  SimulateClick(banner.HelpLink, SimulatedButton::kLeft, 10, 10);
+  ASSERT_EQ(dialogs.Shown().size(), 2u);
+  for (const CDialogCloser::Showing& s : dialogs.Shown()) {
+    EXPECT_EQ(s.title, u"疑点说明");
+    EXPECT_EQ(s.content, g_AboutText);
+    EXPECT_TRUE(s.readOnly);
+  }
+  EXPECT_EQ(receiver.events, (std::vector<std::string>{"help", "help"}));
+
+  receiver.helpVeto = 1;
+  SimulateClick(banner.HelpIcon.canvas, SimulatedButton::kLeft, 30, 30);
+  SimulateClick(banner.HelpLink, SimulatedButton::kLeft, 10, 10);
+  EXPECT_EQ(dialogs.Shown().size(), 2u);
+  EXPECT_EQ(receiver.events.size(), 4u);
+  // Without a handler nothing vetoes.
+  banner.SetHelpRequestedHandler(nullptr, CObjectPointer());
+  banner.ShowHelpText(&banner.HelpLink);
+  EXPECT_EQ(dialogs.Shown().size(), 3u);
+  // Only the help link shows it.
+  banner.ShowHelpText(&banner.ContactLink);
+  EXPECT_EQ(dialogs.Shown().size(), 3u);
+  EXPECT_TRUE(launcher.opened.empty());
 }
 
 TEST_F(BrandBannerTest, RightPressesOnLinksAndTheContactIconRaiseRightClicked) {

@@ -16,6 +16,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/test_input.h"
 #include "services/settings_store.h"
+#include "tests/app/dialog_closer.h"
 #include "tests/common/test_env.h"
 #include "tests/ui_common/gui_test_support.h"
 
@@ -472,4 +473,24 @@ TEST_F(SchedulePanelShownTest, StartAtLoginWritesAndRemovesTheEntry) {
   ASSERT_EQ(boxes.Requests().size(), 1u);
   EXPECT_EQ(boxes.Requests()[0].caption, u"信息:");
   EXPECT_NE(boxes.Requests()[0].text.ToUtf8().find(file), std::string::npos);
+}
+
+TEST_F(SchedulePanelShownTest, HelpShowsTheTextWithTheDefaultTaskNote) {
+  CDialogCloser dialogs;
+  Click(panel.HelpButton);
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  const CDialogCloser::Showing plain = dialogs.Shown()[0];
+  EXPECT_EQ(plain.title, u"计划任务");
+  EXPECT_TRUE(plain.readOnly);
+  EXPECT_EQ(plain.content.Length(), 281);
+  EXPECT_TRUE(plain.content.StartsWith(u"1、计划任务可以实现每天在指定时间点启动主界面的开始按钮"));
+  EXPECT_TRUE(plain.content.EndsWith(u"。\r\n\r\n9、执行过的时间点显示为粗体"));
+
+  panel.DefaultTaskNote = u"翻译默认文件夹";
+  Click(panel.HelpButton);
+  ASSERT_EQ(dialogs.Shown().size(), 2u);
+  EXPECT_EQ(dialogs.Shown()[1].content,
+            plain.content +
+                u"\r\n\r\n ----------------------------------  \r\n\r\n【默认任务】\r\n\r\n"
+                u"翻译默认文件夹");
 }
