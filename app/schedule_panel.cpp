@@ -286,7 +286,7 @@ void Panel::StopSchedule() {
 void Panel::AddTimePoint() {
   const CWString text = NowText(IsKeyDown(kVkControl));
   const int32_t item = TimeList.InsertItem(-1, text, 0, -1, 0, 1);
-  if (item >= 0) SelectItem(item);
+  if (item >= 0) TimeList.SetSelectedItem(item);
 }
 
 void Panel::DeleteTimePoint() {
@@ -296,13 +296,7 @@ void Panel::DeleteTimePoint() {
   // The tree box reports its selection, now the item that followed.
   TimeList.ReplaceItemSubtree(selected, rg_CorvaneShuXingKuang::kReplaceWithItem, CByteBuffer(), 0);
   if (!self.IsSet()) return;
-  if (TimeList.itemCount <= selected) SelectItem(selected - 1);
-}
-
-void Panel::SelectItem(int32_t item) {
-  TimeList.selectedItem = item;
-  TimeList.Repaint();
-  TimeList.FireSelectionChanged(TimeList.GetSelectedItem(), rg_CorvaneShuXingKuang::kByProgram);
+  if (TimeList.itemCount <= selected) TimeList.SetSelectedItem(selected - 1);
 }
 
 void Panel::ShowHelp() {

@@ -116,7 +116,6 @@ class rg_CorvaneJiHuaRenWuLei1 : public CObjectOf<rg_CorvaneJiHuaRenWuLei1, rg_Z
   void AddTimePoint();
   void DeleteTimePoint();
   void ShowHelp();
-  void SelectItem(int32_t item);
   std::vector<TimePoint> ReadTimePoints();
   void RestoreList(const CWString& hexText);
 

@@ -22,7 +22,7 @@ void Bind(CWinControl& tree, Slot& slot, typename Slot::Handler handler,
 
 }  // namespace
 
-rg_CorvaneShuXingKuang::rg_CorvaneShuXingKuang() {
+rg_CorvaneShuXingKuang::rg_CorvaneShuXingKuang() : changeNumber_(NewChangeNumber()) {
   fileDrop.FileDropEvent.Set(&DeliverDrop, self_.Pointer());
 }
 
@@ -37,6 +37,13 @@ rg_CorvaneShuXingKuang& rg_CorvaneShuXingKuang::operator=(const rg_CorvaneShuXin
     CopyFieldsFrom(other);
   }
   return *this;
+}
+
+void rg_CorvaneShuXingKuang::ReadFromStream(CDataStream* stream) {
+  CObjectOf::ReadFromStream(stream);
+  MarkChanged();
+  CloseLabelEditor();
+  topGone_ = false;
 }
 
 void rg_CorvaneShuXingKuang::FireSelectionChanged(int32_t item, int32_t reason) {

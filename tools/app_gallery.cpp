@@ -41,8 +41,7 @@ bool RenderGallery(const char* out) {
   panel.TimeList.InsertItem(-1, u"2022/03/15 20:30:00", 0, -1, 0, 1);
   panel.TimeList.InsertItem(-1, u"12:00:00", 0, -1, 0, 0);
   panel.TimeList.SetItemExpandState(2, 1);
-  panel.TimeList.selectedItem = 1;
-  panel.TimeList.FireSelectionChanged(1, 0);
+  panel.TimeList.SetSelectedItem(1);
   panel.StartAtBootCheck.SetChecked(1);
   Pump();
   return SaveWindowImage(form, CWString::FromUtf8(out));

@@ -11,6 +11,7 @@
 #include "components/font_description.h"
 #include "components/scroll_bar.h"
 #include "components/section_label.h"
+#include "components/tree_box.h"
 #include "platform/os/ui_hooks.h"
 #include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
@@ -30,7 +31,7 @@ bool RenderGallery(const char* out) {
   CWinForm form;
   form.SetCaption(u"组件一览");
   form.SetClosesOnEscape(false);
-  form.CreateForm(0, 0, 760, 600);
+  form.CreateForm(0, 0, 1020, 600);
 
   // Buttons: plain, with an icon, a checked toggle, under the pointer,
   // disabled, and with a caption of two lines.
@@ -127,6 +128,30 @@ bool RenderGallery(const char* out) {
   down.maximum = 1000;
   down.position = 300;
   down.Update(rg_CorvaneGunDongTiao::kThumb, 1);
+
+  // A tree box with the default icons, check boxes, a bold and a selected
+  // item, and a folder with more sub-folders than fit.
+  rg_CorvaneShuXingKuang tree;
+  tree.Create(&form, 41, 764, 16, 240, 390);
+  tree.LoadDefaultIcons();
+  tree.showCheckBoxes = 1;
+  tree.autoRedraw = 0;
+  tree.AppendItem(u"桌面", 11, 0, 0, 0);
+  tree.AppendItem(u"我的文档", 7, 0, 1, 0);
+  tree.AppendItem(u"我的电脑", 6, 0, 2, 0);
+  tree.AppendItem(u"系统 (C:)", 9, 0, 2, 1);
+  for (const char16_t* name : {u"home", u"usr", u"var", u"opt", u"srv", u"tmp", u"etc"})
+    tree.AppendItem(name, 5, 0, 0, 2);
+  tree.AppendItem(u"数据 (D:)", 10, 0, 0, 1);
+  tree.AppendItem(u"文章", 5, 0, 0, 2);
+  tree.AppendItem(u"系统夹", 8, 0, 0, 0);
+  tree.AppendItem(u"收藏夹", 2, 0, 2, 0);
+  tree.AppendItem(u"翻译结果", 3, 0, 0, 1);
+  tree.SetItemCheckState(4, 1, false, nullptr, true);
+  tree.SetItemCheckState(5, 2, false, nullptr, true);
+  tree.selectedItem = 6;
+  tree.autoRedraw = 1;
+  tree.Repaint(-1);
 
   Pump();
   return SaveWindowImage(form, CWString::FromUtf8(out));

@@ -87,10 +87,7 @@ class SchedulePanelTest : public ::testing::Test {
   void Add(const CWString& text, int32_t checked = 1) {
     panel.TimeList.InsertItem(-1, text, 0, -1, 0, checked);
   }
-  void Select(int32_t item) {
-    panel.TimeList.selectedItem = item;
-    panel.TimeList.FireSelectionChanged(item, 0);
-  }
+  void Select(int32_t item) { panel.TimeList.SetSelectedItem(item); }
   void Click(rg_CorvaneAnNiu& button, SimulatedButton which = SimulatedButton::kLeft) {
     SimulateClick(button.canvas, which, 20, 20);
   }
@@ -493,4 +490,28 @@ TEST_F(SchedulePanelShownTest, HelpShowsTheTextWithTheDefaultTaskNote) {
             plain.content +
                 u"\r\n\r\n ----------------------------------  \r\n\r\n【默认任务】\r\n\r\n"
                 u"翻译默认文件夹");
+}
+
+TEST_F(SchedulePanelShownTest, ClickingARowShowsItAndItsBoxUnticksIt) {
+  Add(u"08:00:00");
+  Add(u"08:00:01");
+  PumpEvents();
+  rg_CorvaneShuXingKuang& list = panel.TimeList;
+  ASSERT_EQ(list.PaintedRowCount(), 2);
+  const auto rowY = [&](int32_t row) {
+    return list.margin + row * (list.rowGap + list.rowHeightPx) + list.rowHeightPx / 2;
+  };
+  SimulateClick(list.itemCanvas, SimulatedButton::kLeft, list.rowLabelStart[1] + 2, rowY(1));
+  PumpEvents();
+  EXPECT_EQ(list.GetSelectedItem(), 1);
+  EXPECT_EQ(Edit(), "08:00:01");
+  // The first point's box, cleared by the user: it no longer fires.
+  ASSERT_NE(list.rowCheckX[0], rg_CorvaneShuXingKuang::kNoX);
+  SimulateClick(list.itemCanvas, SimulatedButton::kLeft, list.rowCheckX[0] + 7, rowY(0));
+  PumpEvents();
+  EXPECT_EQ(list.GetItemCheckState(0), 0);
+  Click(panel.RunButton);
+  TickAt(kMorning);
+  TickAt(kMorning + 1);
+  EXPECT_EQ(log.texts, (std::vector<std::string>{"08:00:01"}));
 }

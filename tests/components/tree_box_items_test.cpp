@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/data_stream.h"
 #include "components/tree_box.h"
 #include "components/tree_index_builds.h"
 #include "platform/ui/ui_thread.h"
@@ -577,8 +578,8 @@ class TreeBoxPropertyThreadsTest : public ManualUiCalls {
         if (n == 0) return;
         const int32_t item = Random(n);
         const int32_t mode = Random(3);
-        const int32_t level = mode == 0 ? model.items[item].level : model.items[item].level + 1;
         if (model.Level(item) >= INT_MAX - 8) return;
+        const int32_t level = mode == 0 ? model.items[item].level : model.items[item].level + 1;
         std::vector<ModelItem> added;
         if (Random(3) != 0) added = RandomSubtree(level, 4);
         CByteBuffer records;
@@ -718,6 +719,41 @@ TEST_F(TreeIndexThreadsTest, CopiesShareTheInstalledTables) {
   EXPECT_EQ(other.GetNextSibling(1), 3);
 }
 
+TEST_F(TreeIndexThreadsTest, StreamedOrCopiedBuffersNeverTakeAnotherBuffersTables) {
+  Tree source;
+  FillSample(source);
+  source.AppendItem(u"extra", 0, 0, 0, 1);
+  // A build of the target's own buffer is running while a copy comes in;
+  // both trees saw as many changes.
+  Tree target;
+  for (int i = 0; i < 6; ++i) target.AppendItem(u"flat", 0, 0, 0, 0);
+  target.StartIndexBuilds();
+  ASSERT_TRUE(target.CopyFrom(source));
+  target.JoinIndexBuilds();
+  RunPendingUiCalls();
+  EXPECT_FALSE(target.IsParentCacheValid());
+  EXPECT_EQ(target.GetParentItem(5), 4);
+  InstallTables(target);
+  EXPECT_EQ(target.GetCachedParent(5), 4);
+  // Streamed in: the tables of the old buffer no longer count.
+  CMemoryStreamDevice device;
+  {
+    CDataStream out(&device);
+    Tree flat;
+    for (int i = 0; i < 6; ++i) flat.AppendItem(u"flat", 0, 0, 0, 0);
+    flat.WriteToStream(&out);
+    out.Flush();
+  }
+  CMemoryStreamDevice in(device.Bytes());
+  CDataStream stream(&in);
+  target.ReadFromStream(&stream);
+  EXPECT_EQ(stream.Error(), 0);
+  EXPECT_EQ(target.itemCount, 6);
+  EXPECT_FALSE(target.IsParentCacheValid());
+  EXPECT_EQ(target.GetParentItem(5), -1);
+  EXPECT_EQ(target.GetItemText(5).Str(), u"flat");
+}
+
 TEST_F(TreeIndexThreadsTest, DestroyedTreeGetsNoResult) {
   auto tree = std::make_unique<Tree>();
   for (int i = 0; i < 20000; ++i) tree->AppendItem(u"item", 0, 0, 0, i % 3 == 0 ? 0 : 1);
@@ -751,6 +787,24 @@ TEST(TreeIndexBuildsTest, LevelJumpsAndExtremes) {
   // A stale level slot never makes an item its last descendant's owner.
   EXPECT_EQ(BuildLastDescendantTable({0, 1, 0, 2, 1}), (std::vector<int32_t>{1, 0, 4, 0, 0}));
   EXPECT_EQ(BuildLastDescendantTable({INT_MIN, INT_MAX, INT_MIN}), (std::vector<int32_t>{1, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TreeBoxItemsTest, DefaultIconsAndFailedImageLoads) {
+  rg_CorvaneShuXingKuang tree;
+  tree.LoadDefaultIcons();
+  EXPECT_EQ(tree.GetImageCount(), 12);
+  EXPECT_EQ(tree.iconSize, 21);
+  EXPECT_EQ(tree.images[5].GetWidth(), 21);
+  tree.AddImageFromResource(500);
+  EXPECT_EQ(tree.GetImageCount(), 13);
+  // A number without a picture empties the whole list.
+  tree.AddImageFromResource(12345);
+  EXPECT_EQ(tree.GetImageCount(), 0);
+  EXPECT_EQ(tree.iconSize, 0);
 }
 
 }  // namespace
