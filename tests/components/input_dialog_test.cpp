@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 
 #include "platform/ui/clipboard.h"
 #include "platform/ui/test_input.h"
@@ -81,7 +82,8 @@ TEST_F(InputDialogTest, ConfirmReturnsTheEditedTextWithoutAQuestion) {
     EXPECT_EQ(box.contentBox.GetInputMode(), 0);
     EXPECT_EQ(box.contentBox.GetBackgroundColour(), 0xFFFFFFu);
     EXPECT_EQ(box.contentBox.GetText(), u"甲\r\n乙");
-    EXPECT_TRUE(box.contentBox.HasFocus());
+    // The window's focus (whether it is the active one is the platform's).
+    EXPECT_EQ(box.HostWidget()->focusWidget(), box.contentBox.HostWidget());
     Edit(u"新");
     Click(box.confirmButton);
   });
@@ -172,9 +174,6 @@ TEST_F(InputDialogTest, RestoreClearAndPasteReplaceTheWholeContent) {
 }
 
 TEST_F(InputDialogTest, LaysOutFromMeasuredSizes) {
-  struct Expect {
-    int32_t promptHeight;
-  };
   auto check = [&](const CWString& prompt) {
     const int32_t w = box.GetClientWidth(), h = box.GetClientHeight();
     const rg_HuaBan& m = box.measuringCanvas;

@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QWidget>
 
 #include "platform/ui/clipboard.h"
 #include "platform/ui/input_state.h"
@@ -171,7 +172,7 @@ TEST_F(SuperEditBoxTest, OpensAtTheCursorPlusThreeOwnedByTheBoxAndTakesFocus) {
   EXPECT_EQ(requests[0].y, y + 3);
   EXPECT_EQ(requests[0].owner, box.GetSystemHandle());
   EXPECT_EQ(requests[0].items.size(), 8u);
-  EXPECT_TRUE(box.HasFocus());
+  EXPECT_EQ(window.form.HostWidget()->focusWidget(), box.HostWidget());
 }
 
 TEST_F(SuperEditBoxTest, EachCommandActsOnTheBoxOnce) {
