@@ -3,6 +3,7 @@
 #ifdef LUMITRA_HAVE_HTTPLIB
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -511,7 +512,10 @@ TEST_F(BingWebClientTest, RateLimitEmptiesTheTokenAndNeverShowsIt) {
   // The stop request ends the pause at once and the call at the next attempt.
   fake.AlwaysAnswer(FakeBingTranslator::Answer::kRateLimit);
   fake.SetBeforeAnswer([](int) { g_EngineStopRequested = 1; });
+  const auto started = std::chrono::steady_clock::now();
   Call(u"一");
+  // Far below the five seconds the pause would take without the stop.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
   const std::string reply =
       std::string(R"({"ShowCaptcha":false,"statusCode":429,"token":"***",)") + R"("key":"***"})";
   EXPECT_EQ(result, u"翻译失败：你已超过允许的翻译次数。请稍后再试。" + CWString::FromUtf8(reply));
