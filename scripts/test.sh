@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole project in
 # a Release build, the lower half again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the threaded tests under ThreadSanitizer.
+# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and
+# then (with clang) a few seconds of each fuzzing harness.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -24,3 +25,8 @@ run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DLUMITRA_SANITIZE=ON -DLUMITRA_BU
   -DLUMITRA_BUILD_BENCH=OFF -- -LE threads
 run_suite build/tsan -DCMAKE_BUILD_TYPE=Debug -DLUMITRA_TSAN=ON -DLUMITRA_BUILD_UI=OFF \
   -DLUMITRA_BUILD_BENCH=OFF -- -L threads
+# A few seconds per harness (a minute or less in all). The pipeline's harness
+# leaves out the inputs of its known open faults (LUMITRA_FUZZ_LIMITED).
+if command -v clang++ >/dev/null; then
+  LUMITRA_FUZZ_JOBS=$jobs LUMITRA_FUZZ_LIMITED=1 bash scripts/fuzz.sh 7
+fi
