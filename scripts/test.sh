@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole project in
 # a Release build, again under AddressSanitizer and UndefinedBehaviorSanitizer
-# (the window tests too), and the threaded tests under ThreadSanitizer.
-# Warnings are errors in all three builds.
+# (the window tests too), and the threaded tests under ThreadSanitizer, with
+# warnings as errors in all three builds; then (with clang) a few seconds of
+# each fuzzing harness.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -25,3 +26,8 @@ run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DLUMITRA_SANITIZE=ON -DLUMITRA_BU
   -DLUMITRA_WERROR=ON -DLUMITRA_BUILD_BENCH=OFF
 run_suite build/tsan -DCMAKE_BUILD_TYPE=Debug -DLUMITRA_TSAN=ON -DLUMITRA_BUILD_UI=OFF \
   -DLUMITRA_WERROR=ON -DLUMITRA_BUILD_BENCH=OFF -- -L threads
+# A few seconds per harness (a minute or less in all). The pipeline's harness
+# leaves out the inputs of its known open faults (LUMITRA_FUZZ_LIMITED).
+if command -v clang++ >/dev/null; then
+  LUMITRA_FUZZ_JOBS=$jobs LUMITRA_FUZZ_LIMITED=1 bash scripts/fuzz.sh 7
+fi

@@ -379,6 +379,25 @@ size_t TextSize(const Node& node) {
 
 }  // namespace
 
+namespace {
+// How many node reads are open on this thread; a read of nested nodes
+// recurses once per level.
+thread_local int32_t t_nodeReadDepth = 0;
+}  // namespace
+
+void rg_CorvaneJSONJieDian::ReadFromStream(CDataStream* stream) {
+  if (!stream || stream->Error() != 0) return;
+  if (t_nodeReadDepth > kJsonMaxDepth) {
+    stream->SetError(CDataStream::kReadError);
+    return;
+  }
+  struct Level {
+    Level() { ++t_nodeReadDepth; }
+    ~Level() { --t_nodeReadDepth; }
+  } level;
+  CObjectOf::ReadFromStream(stream);
+}
+
 CWString StripQuotes(const CWString& text) { return CWString(StripQuotesView(text.View())); }
 
 const rg_CorvaneJSONJieDian& rg_CorvaneJSONJieDian::Child(int i) const {

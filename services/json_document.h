@@ -47,7 +47,12 @@ class rg_CorvaneJSONJieDian : public CObjectOf<rg_CorvaneJSONJieDian> {
   rg_CorvaneJSONJieDian& operator=(rg_CorvaneJSONJieDian&& o) noexcept;
   ~rg_CorvaneJSONJieDian() override;
 
-  int ChildCount() const { return static_cast<int>(children.size()); }
+  // Reading from a stream keeps the parser's depth bound: a node more than
+  // kJsonMaxDepth levels below the one the read began with fails the read
+  // with CDataStream::kReadError, so no stream can exhaust the call stack.
+  void ReadFromStream(CDataStream* stream) override;
+
+  int ChildCount() const;
   // The i-th child, or g_JsonEmptyNode outside the children.
   const rg_CorvaneJSONJieDian& Child(int i) const;
 
@@ -85,6 +90,7 @@ inline rg_CorvaneJSONJieDian& rg_CorvaneJSONJieDian::operator=(const rg_CorvaneJ
 inline rg_CorvaneJSONJieDian& rg_CorvaneJSONJieDian::operator=(rg_CorvaneJSONJieDian&& o) noexcept =
     default;
 inline rg_CorvaneJSONJieDian::~rg_CorvaneJSONJieDian() = default;
+inline int rg_CorvaneJSONJieDian::ChildCount() const { return static_cast<int>(children.size()); }
 
 // The node every lookup returns when its path selects nothing: type 0, no
 // name, value or children. Shared by all threads and never written.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -148,6 +149,42 @@ ConverterPtr OpenConverter(const std::string& name) {
   return c;
 }
 
+// ICU's Shift_JIS tables (IBM's, behind "Shift_JIS", "x-sjis" and
+// "windows-932") rotate the control bytes 0x1A, 0x1C and 0x7F among U+001C,
+// U+007F and U+001A; the code page maps each to itself.
+bool RotatesControls(UConverter* conv) {
+  UErrorCode err = U_ZERO_ERROR;
+  const char* name = ucnv_getName(conv, &err);
+  return U_SUCCESS(err) && name && std::string_view(name).starts_with("ibm-943");
+}
+
+// Undoes the rotation on decoded text.
+void UnrotateDecoded(std::u16string& text) {
+  for (char16_t& c : text) {
+    if (c == 0x1C) {
+      c = 0x1A;
+    } else if (c == 0x7F) {
+      c = 0x1C;
+    } else if (c == 0x1A) {
+      c = 0x7F;
+    }
+  }
+}
+
+// Applies the rotation before encoding, so that each control comes out as
+// its own byte.
+void RotateForEncoding(std::u16string& text) {
+  for (char16_t& c : text) {
+    if (c == 0x1A) {
+      c = 0x1C;
+    } else if (c == 0x1C) {
+      c = 0x7F;
+    } else if (c == 0x7F) {
+      c = 0x1A;
+    }
+  }
+}
+
 // Bytes ICU cannot decode become U+FFFD, whatever the converter's own
 // substitute would be, and are counted.
 void SubstituteReplacementChar(const void* context, UConverterToUnicodeArgs* args, const char*,
@@ -202,6 +239,7 @@ int IcuDecode(const std::string& icuName, std::string_view bytes, std::u16string
     break;
   }
   out.resize(used);
+  if (RotatesControls(conv.get())) UnrotateDecoded(out);
   return bad;
 }
 
@@ -210,6 +248,12 @@ std::string IcuEncode(const std::string& icuName, std::u16string_view text, From
   std::string out;
   ConverterPtr conv = OpenConverter(icuName);
   if (!conv) return out;
+  std::u16string rotated;
+  if (RotatesControls(conv.get())) {
+    rotated.assign(text);
+    RotateForEncoding(rotated);
+    text = rotated;
+  }
   UErrorCode err = U_ZERO_ERROR;
   ucnv_setSubstChars(conv.get(), "?", 1, &err);
   err = U_ZERO_ERROR;

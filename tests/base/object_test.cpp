@@ -48,7 +48,7 @@ TEST(ObjectModelTest, CloneCopyResetAndEquality) {
   auto* s = static_cast<Sample*>(c.get());
   EXPECT_EQ(s->number, 9);
   EXPECT_EQ(s->list[0], u"item");
-  EXPECT_EQ(s->scratch, 0);  // skipped
+  EXPECT_EQ(s->scratch, 0);                    // skipped
   EXPECT_EQ(s->shared.get(), a.shared.get());  // shared by reference
   EXPECT_EQ(s->m_tag, 4);
   EXPECT_TRUE(a.IsEqual(*s));
@@ -128,6 +128,7 @@ TEST(DataStreamTest, BadTextCountSetsReadErrorWithoutAllocating) {
   EXPECT_FALSE(s.Read(t));
   EXPECT_EQ(s.Error(), CDataStream::kReadError);
   EXPECT_EQ(t, u"keep");
+  EXPECT_EQ(dev.Remaining(), 2u);  // the bytes after the count stay unread
   int32_t v = 5;
   EXPECT_FALSE(s.Read(v));  // later reads deliver nothing
   EXPECT_EQ(v, 5);
@@ -151,10 +152,12 @@ TEST(EventSlotTest, FiresOnlyWhileReceiverLives) {
   CObjectPointer holder(&rec);
   CEventHandlerSlot<int(int)> slot;
   EXPECT_FALSE(slot.Fire(nullptr, 1).has_value());
-  slot.Set([](CBaseObject* r, CBaseObject*, intptr_t, int x) {
-    static_cast<Receiver*>(r)->calls += x;
-    return x * 2;
-  }, holder);
+  slot.Set(
+      [](CBaseObject* r, CBaseObject*, intptr_t, int x) {
+        static_cast<Receiver*>(r)->calls += x;
+        return x * 2;
+      },
+      holder);
   auto res = slot.Fire(nullptr, 3);
   ASSERT_TRUE(res.has_value());
   EXPECT_EQ(*res, 6);
@@ -172,12 +175,9 @@ TEST(LineReaderTest, Cases) {
     const char16_t* sep;
     std::vector<std::u16string> lines;
   } cases[] = {
-      {u"a\r\nb\r\n", u"", {u"a", u"b"}},
-      {u"a\n\nb", u"", {u"a", u"", u"b"}},
-      {u"a\nx\r\nb", u"", {u"a\nx", u"b"}},
-      {u"a\rb", u"\r\n", {u"a", u"b"}},
-      {u"whole", u"", {u"whole"}},
-      {u"", u"", {}},
+      {u"a\r\nb\r\n", u"", {u"a", u"b"}},   {u"a\n\nb", u"", {u"a", u"", u"b"}},
+      {u"a\nx\r\nb", u"", {u"a\nx", u"b"}}, {u"a\rb", u"\r\n", {u"a", u"b"}},
+      {u"whole", u"", {u"whole"}},          {u"", u"", {}},
       {u"x|y|", u"|", {u"x", u"y"}},
   };
   for (const auto& c : cases) {

@@ -330,6 +330,20 @@ TEST_F(ButtonTest, AButtonDestroyedWhileItsRepaintProcessesEventsRaisesNoClick) 
   EXPECT_TRUE(log.events.empty());
 }
 
+TEST_F(ButtonTest, AButtonDestroyedWhileTheRepaintOfARightReleaseRunsRaisesNoRightClick) {
+  auto doomed = std::make_unique<rg_CorvaneAnNiu>();
+  ASSERT_TRUE(doomed->Create(&window.form, 5, 200, 200, 80, 30));
+  doomed->SetRightClickHandler(&LogEvent<'R'>, log.Ptr());
+  PumpEvents();
+  DoEventsProbe probe;
+  probe.Install();
+  probe.during = [&] { doomed.reset(); };
+  rg_CorvaneAnNiu* raw = doomed.get();
+  raw->RightRelease();
+  EXPECT_EQ(doomed, nullptr);
+  EXPECT_TRUE(log.events.empty());
+}
+
 TEST_F(ButtonTest, AButtonDestroyedInItsOwnClickWithItsClockRunningHearsNothingMore) {
   struct Owner : CBaseObject {
     std::unique_ptr<rg_CorvaneAnNiu> b;

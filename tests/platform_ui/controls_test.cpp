@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,34 @@ TEST_F(ControlsTest, HyperlinksOpenThroughTheShellAndTurnVisitedOnSuccess) {
   SimulateClick(link, SimulatedButton::kLeft, 3, 3);
   EXPECT_EQ(opened.size(), 2u);
   EXPECT_EQ(counter.count, 3);
+  SetShellOpenFunction(nullptr);
+}
+
+TEST_F(ControlsTest, AHyperlinkOpensOnceBeforeItsEventEvenWhenTheHandlerDestroysIt) {
+  struct Owner : CBaseObject {
+    std::unique_ptr<rg_ChaoLianJie> link = std::make_unique<rg_ChaoLianJie>();
+    size_t openedAtEvent = 99;
+    std::vector<CWString> opened;
+    CSelfPointer self{this};
+  } owner;
+  SetShellOpenFunction([&](const CWString& t) {
+    owner.opened.push_back(t);
+    return true;
+  });
+  owner.link->SetAddress(u"https://example.invalid/");
+  owner.link->SetLeftDownHandler(
+      [](CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t, int32_t) {
+        auto* o = static_cast<Owner*>(r);
+        o->openedAtEvent = o->opened.size();
+        o->link.reset();
+        return int32_t{0};
+      },
+      owner.self.Pointer());
+  ASSERT_TRUE(owner.link->Create(&window.form, 1, 0, 0, 100, 20));
+  SimulateMousePress(*owner.link, SimulatedButton::kLeft, 3, 3);
+  EXPECT_EQ(owner.link, nullptr);
+  EXPECT_EQ(owner.openedAtEvent, 1u);
+  EXPECT_EQ(owner.opened.size(), 1u);
   SetShellOpenFunction(nullptr);
 }
 

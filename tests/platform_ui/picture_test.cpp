@@ -96,4 +96,11 @@ TEST(PictureTest, StreamRoundTripAndShortRead) {
   kept.ReadFromStream(&hs);
   EXPECT_EQ(hs.Error(), CDataStream::kReadError);
   EXPECT_EQ(kept.GetWidth(), 3);
+  // So is a negative width, and the bytes after the size stay unread.
+  CMemoryStreamDevice negative(std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 7, 7});
+  CDataStream ns(&negative);
+  kept.ReadFromStream(&ns);
+  EXPECT_EQ(ns.Error(), CDataStream::kReadError);
+  EXPECT_EQ(negative.Remaining(), 2u);
+  EXPECT_EQ(kept.GetWidth(), 3);
 }

@@ -151,6 +151,19 @@ TEST_F(FolderWalkerThreadsTest, SymbolicLinksToFoldersAreNotFollowed) {
   EXPECT_EQ(Seen(), (Lines{"~/X/elsewhere: ~/X/elsewhere/o.txt"}));
 }
 
+// The walker checks each sub-folder again when it gets there: one swapped for
+// a link to an outside folder after the listing is not entered.
+TEST_F(FolderWalkerThreadsTest, FolderSwappedForALinkAfterTheListingIsNotEntered) {
+  Make({"X/a.txt", "X/Y/c.txt", "other/o.txt"});
+  receiver_.then = [&](Walker*, const Receiver::Event& e) {
+    if (e.folder != At("X")) return;
+    fs::remove_all(At("X/Y"));
+    fs::create_directory_symlink(At("other"), At("X/Y"));
+  };
+  EXPECT_EQ(walker_.WalkFolder(W("X"), 1, CWString()), 1);
+  EXPECT_EQ(Seen(), (Lines{"~/X: ~/X/a.txt"}));
+}
+
 TEST_F(FolderWalkerThreadsTest, StopFlagSetByTheHandlerEndsTheWalkUntilCleared) {
   Make({"X/a.txt", "X/Y/c.txt", "X/Z/d.txt"});
   receiver_.then = [](Walker* w, const Receiver::Event&) { w->SetStopFlag(1); };

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/data_stream.h"
 #include "services/stopwatch.h"
@@ -332,6 +333,50 @@ TEST(JsonDocumentTest, MalformedInputNeverBreaksTheParser) {
     doc.Parse(text);
     EXPECT_EQ(doc.GetNode(u"").ChildCount(), 0) << CWString(tail);
   }
+}
+
+// A stream of nodes each holding one child, `levels` below the first, the
+// last one empty: type, name, value and child count per node.
+std::vector<uint8_t> NestedNodeStream(int levels) {
+  CMemoryStreamDevice device;
+  {
+    CDataStream stream(&device, 4096);
+    for (int i = 0; i <= levels; ++i) {
+      stream.Write(static_cast<int32_t>(kJsonArray));
+      stream.Write(CWString());
+      stream.Write(CWString());
+      stream.Write(static_cast<int32_t>(i < levels ? 1 : 0));
+    }
+  }
+  return device.Bytes();
+}
+
+// A stored tree deeper than any parse makes fails the read instead of
+// recursing once per level until the stack runs out.
+TEST(JsonDocumentTest, StreamReadKeepsTheDepthBound) {
+  for (int levels : {kJsonMaxDepth, kJsonMaxDepth + 1, 100000}) {
+    CMemoryStreamDevice in(NestedNodeStream(levels));
+    CDataStream stream(&in);
+    rg_CorvaneJSONJieDian node;
+    node.ReadFromStream(&stream);
+    EXPECT_EQ(stream.Error(), levels > kJsonMaxDepth ? CDataStream::kReadError : 0) << levels;
+  }
+
+  // The deepest tree a parse builds reads back whole.
+  CWString text(std::u16string(1000, u'[') + std::u16string(1000, u']'));
+  rg_CorvaneJSONLei doc;
+  doc.Parse(text);
+  CMemoryStreamDevice out;
+  {
+    CDataStream stream(&out);
+    doc.WriteToStream(&stream);
+  }
+  CMemoryStreamDevice in(out.Bytes());
+  CDataStream stream(&in);
+  rg_CorvaneJSONLei read;
+  read.ReadFromStream(&stream);
+  EXPECT_EQ(stream.Error(), 0);
+  EXPECT_TRUE(read.IsEqual(doc));
 }
 
 }  // namespace

@@ -312,16 +312,26 @@ TEST(ThreadPoolThreadsTest, DestroyingThePoolWaitsForItsBusyWorkers) {
   ASSERT_TRUE(probe.WaitFor([&] { return probe.running == 1; }));
 
   std::mutex m;
+  std::condition_variable changed;
+  bool destroying = false;
   bool destroyed = false;
   std::thread destroyer([&] {
+    {
+      std::lock_guard<std::mutex> g(m);
+      destroying = true;
+      changed.notify_all();
+    }
     pool.reset();
     std::lock_guard<std::mutex> g(m);
     destroyed = true;
+    changed.notify_all();
   });
   {
-    // The pool cannot be gone while its handler still waits.
-    std::lock_guard<std::mutex> g(m);
-    EXPECT_FALSE(destroyed);
+    // The pool cannot be gone while its handler still waits, however long
+    // the destroying thread has been at it.
+    std::unique_lock<std::mutex> lock(m);
+    EXPECT_TRUE(changed.wait_for(lock, kHangGuard, [&] { return destroying; }));
+    EXPECT_FALSE(changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return destroyed; }));
   }
   probe.Release();
   destroyer.join();

@@ -419,6 +419,17 @@ TEST_F(WebFetchServerTest, FollowsHttpRedirectsSafely) {
             u"elsewhere");
   ASSERT_EQ(other.RequestCount(), 1u);
   EXPECT_FALSE(other.LastRequest().HasHeader("Cookie"));
+  // So do credentials among the caller's header lines; a same-origin hop
+  // keeps them.
+  const std::string credentials = "Authorization: Bearer k1\r\nCookie: c=1\r\nX-Other: 1";
+  Fetch(fetch, {.url = server.Url("/to-localhost"), .headers = credentials});
+  ASSERT_EQ(other.RequestCount(), 2u);
+  EXPECT_FALSE(other.LastRequest().HasHeader("Authorization"));
+  EXPECT_FALSE(other.LastRequest().HasHeader("Cookie"));
+  EXPECT_EQ(other.LastRequest().Header("X-Other"), "1");
+  EXPECT_EQ(Fetch(fetch, {.url = server.Url("/moved"), .headers = credentials}).text,
+            u"final GET:");
+  EXPECT_EQ(server.LastRequest().Header("Authorization"), "Bearer k1");
 }
 
 TEST_F(WebFetchServerTest, DecodesRepliesByTheirCharset) {

@@ -153,6 +153,23 @@ TEST(CharsetFamiliesTest, AutodetectReadsEachJapaneseCharset) {
   EXPECT_EQ(BytesToText(Unhex("b1b2b3"), u"_autodetect"), U("ｱｲｳ"));
 }
 
+// ICU's Shift_JIS tables exchange these three control bytes; the code page
+// keeps each as itself, both ways, next to a double-byte character.
+TEST(CharsetFamiliesTest, ShiftJisKeepsControlBytesAsThemselves) {
+  const std::string bytes = Unhex("1a1c7f93fa");
+  const CWString text = CWString(u"\u001A\u001C\u007F") + U("日");
+  for (const char16_t* name : {u"Shift_JIS", u"x-sjis", u"windows-932", u"_autodetect"}) {
+    CharsetConversionReport report;
+    EXPECT_EQ(BytesToText(bytes, name, &report), text) << CWString(name).ToUtf8();
+    EXPECT_TRUE(report.Clean());
+  }
+  for (const char16_t* name : {u"Shift_JIS", u"x-sjis", u"windows-932"}) {
+    EXPECT_EQ(Hex(TextToBytes(text, name)), "1a1c7f93fa") << CWString(name).ToUtf8();
+  }
+  CWString from(u"shift_jis"), to(u"UTF-8");
+  EXPECT_EQ(Hex(ConvertCharset(Bytes(bytes), from, to, 0).View()), "1a1c7fe697a5");
+}
+
 TEST(CharsetFamiliesTest, UnknownNamesConvertToNothingAndSaySo) {
   for (const char16_t* name : {u"no-such-charset", u""}) {
     EXPECT_FALSE(IsKnownCharset(name));

@@ -257,7 +257,10 @@ TEST_F(BingWebClientTest, RateLimitEmptiesTheTokenAndNeverShowsIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     g_EngineStopRequested = 1;
   });
+  const auto started = std::chrono::steady_clock::now();
   Call(u"一");
+  // Far below the five seconds the pause would take without the stop.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
   stopper.join();
   const std::string reply =
       std::string(R"({"ShowCaptcha":false,"statusCode":429,"token":"***",)") + R"("key":"***"})";
