@@ -78,6 +78,7 @@ void rg_CorvaneChaoLieKuang::BuildContent() {
   editor.SetVisible(false);
   editor.Create(this, kEditorId, 151, 279, 80, 24);
   editor.SetText(u"");
+  editor.Hide();
   editor.SetKeyDownHandler(&MemberHandler<&T::OnEditorKeyDown>, self);
   editor.SetFocusLostHandler(&MemberHandler<&T::CommitCellEdit>, self);
 

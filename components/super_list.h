@@ -433,7 +433,8 @@ class rg_CorvaneChaoLieKuang : public CObjectOf<rg_CorvaneChaoLieKuang, rg_ZuJia
   int32_t headerImageSize_ = 0;
   int32_t firstVisibleColumn_ = 0;
   int32_t hoverHeaderColumn_ = -1;
-  int32_t resizeColumn_ = 0;
+  // -1 until the first hover tick: a press before it clicks, never resizes.
+  int32_t resizeColumn_ = -1;
   int32_t resizeStartX_ = 0;
   int32_t resizeStartWidth_ = 0;
   int32_t firstVisibleRow_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,381 @@ TEST_F(SuperListTest, RepaintsOutsideTheViewDrawNothing) {
   list.autoRedraw = 1;
   list.RepaintRows();
   EXPECT_EQ(list.FullRepaintCount(), full + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+class SuperListPaintTest : public SuperListTest {
+ protected:
+  void SetUp() override {
+    SuperListTest::SetUp();
+    AddColumns({120, 120, 120});
+    PumpEvents();
+  }
+  ColorRef Row(int x, int y) const { return list.rowCanvas.GetPixel(x, y); }
+  ColorRef Head(int x, int y) const { return list.headerCanvas.GetPixel(x, y); }
+};
+
+TEST_F(SuperListPaintTest, HeaderCellsBordersAndTheEmptyRest) {
+  const int32_t h = list.headerCanvas.GetClientHeight();
+  EXPECT_EQ(h, std::max(list.TextHeight(), 15) + 10);
+  EXPECT_EQ(Head(0, 0), 0xB99D7Fu);                                      // border
+  EXPECT_EQ(Head(60, h - 3), 0xDBEAEBu);                                 // cell
+  EXPECT_EQ(Head(119, h / 2), 0xB99D7Fu);                                // shared border
+  EXPECT_EQ(Head(380, h / 2), 0xF0F0F0u);                                // right of the last column
+  EXPECT_TRUE(HasColour(list.headerCanvas, 0x000000, 4, 2, 60, h - 2));  // title
+}
+
+TEST_F(SuperListPaintTest, HoverColourFollowsTheHeaderColumnUnderThePointer) {
+  const int32_t h = list.headerCanvas.GetClientHeight();
+  int32_t sx = 150, sy = h / 2;
+  ClientToScreenPoint(list.headerCanvas, sx, sy);
+  input.SetCursor(sx, sy);
+  list.OnListCanvasMouseMove(&list.headerCanvas, 150, h / 2);
+  AdvanceClocks(20);
+  EXPECT_EQ(list.HeaderColumnUnderPointer(), 1);
+  EXPECT_EQ(Head(200, h - 3), 0xEEF5FFu);
+  EXPECT_EQ(Head(60, h - 3), 0xDBEAEBu);
+  // Held down: white.
+  input.SetKeyDown(kVkLButton, true);
+  list.Refresh(1);
+  EXPECT_EQ(Head(200, h - 3), 0xFFFFFFu);
+  input.SetKeyDown(kVkLButton, false);
+  // Leaving the header stops the clock and takes the hover colour away.
+  input.SetCursor(sx, sy + 200);
+  AdvanceClocks(20);
+  EXPECT_EQ(list.headerHoverClock.GetInterval(), 0);
+  EXPECT_EQ(Head(200, h - 3), 0xDBEAEBu);
+}
+
+TEST_F(SuperListPaintTest, GridSelectionAndCellBackgrounds) {
+  AddRows(3);
+  const int32_t pitch = list.RowPitch();
+  EXPECT_EQ(Row(0, 5), 0xB99D7Fu);            // outline
+  EXPECT_EQ(Row(60, pitch), 0xC7C7C7u);       // horizontal grid line
+  EXPECT_EQ(Row(119, pitch / 2), 0xC7C7C7u);  // vertical grid line
+  EXPECT_EQ(Row(60, 3), 0xFFFFFFu);
+  PressRow(1);
+  EXPECT_EQ(Row(100, pitch + 3), 0xECECECu);
+  EXPECT_EQ(Row(300, pitch + 3), 0xECECECu);
+  EXPECT_TRUE(HasColour(list.rowCanvas, 0x000000, 4, pitch + 1, 100, 2 * pitch));
+  // A cell background shows behind a text on an unselected row, and the
+  // selection colour wins on a selected one.
+  list.SetCellColours(0, 1, 0x0000FF, 0x00FFFF);
+  list.SetCellColours(1, 1, -1, 0x00FFFF);
+  list.SetCellText(0, 1, u"x");
+  list.SetCellText(1, 1, u"y");
+  list.SetCellColours(2, 1, -1, 0x00FFFF);
+  EXPECT_EQ(Row(230, 3), 0x00FFFFu);
+  EXPECT_TRUE(HasColour(list.rowCanvas, 0x0000FF, 121, 1, 239, pitch));
+  EXPECT_EQ(Row(230, pitch + 3), 0xECECECu);
+  EXPECT_EQ(Row(230, 2 * pitch + 3), 0xFFFFFFu);  // no text, no colour
+}
+
+TEST_F(SuperListPaintTest, CheckGlyphsImagesAndProgressBars) {
+  list.rowCheckBoxes = 1;
+  list.checkMode = 3;
+  list.progressColumn = 1;
+  list.AddRowImageFromResource(510);
+  const int32_t pitch = list.RowPitch();
+  for (int i = 0; i < 4; ++i) list.InsertRow(-1, u"t", 0, i);
+  for (int i = 0; i < 4; ++i) list.SetRowCheckState(i, static_cast<uint8_t>(i), 0);
+  const int32_t box = list.checkBoxSize, pad = list.cellPadding;
+  auto boxTop = [&](int slot) { return slot * pitch + (pitch - box) / 2 + 1; };
+  // The outline is blue, state 1 fills red, state 2 a red triangle.
+  EXPECT_EQ(Row(pad, boxTop(0)), 0xFF0000u);
+  EXPECT_EQ(Row(pad + box / 2, boxTop(0) + box / 2), 0xFFFFFFu);
+  EXPECT_EQ(Row(pad + box / 2, boxTop(1) + box / 2), 0x0000FFu);
+  EXPECT_EQ(Row(pad + 4, boxTop(2) + box - 5), 0x0000FFu);
+  EXPECT_EQ(Row(pad + box - 4, boxTop(2) + 3), 0xFFFFFFu);
+  // State 3: no box, and the image starts at the padding.
+  EXPECT_NE(Row(pad, boxTop(3)), 0xFF0000u);
+  const int32_t image = list.RowHeight();
+  const InkBox ink = FindInk(list.rowCanvas, 0xFFFFFF, 1, 3 * pitch + 1, 119, 4 * pitch);
+  EXPECT_GE(ink.left, pad);
+  EXPECT_LE(ink.left, pad + 2);
+  // Row 0: the image follows the box.
+  const InkBox first = FindInk(list.rowCanvas, 0xFFFFFF, pad + box + 1, 1, 119, pitch);
+  EXPECT_GE(first.left, pad + box + pad);
+  EXPECT_LE(first.left, pad + box + pad + 2);
+  EXPECT_LE(first.right - first.left, 119);
+  (void)image;
+
+  struct Case {
+    const char16_t* text;
+    bool bar;
+  } cases[] = {{u"45", true},   {u"45%", true}, {u"100", true}, {u"0", false},
+               {u"101", false}, {u"", false},   {u"abc", false}};
+  for (const Case& c : cases) {
+    list.SetCellText(0, 1, c.text);
+    const bool drawn = Row(122, pitch / 2) == 0x9BFFD5u;
+    EXPECT_EQ(drawn, c.bar) << CWString(c.text).ToUtf8();
+    if (CWString(c.text) == u"45") {
+      const int32_t end = 120 + (239 - 119 - 2) * 45 / 100;
+      EXPECT_EQ(Row(end - 1, pitch / 2), 0x9BFFD5u);
+      EXPECT_NE(Row(end + 1, pitch / 2), 0x9BFFD5u);
+    }
+  }
+}
+
+TEST_F(SuperListPaintTest, LongTextsAreCutWithAnEllipsis) {
+  list.InsertRow(-1, CWString(80, u'W'), 0, 0);
+  const int32_t pitch = list.RowPitch();
+  const InkBox ink = FindInk(list.rowCanvas, 0xFFFFFF, 1, 1, 118, pitch - 1);
+  ASSERT_FALSE(ink.Empty());
+  EXPECT_LE(ink.right, 120 - list.cellPadding / 2);
+  const CWString cut = rg_CorvaneChaoLieKuang::FitTextWithEllipsis(
+      list.rowCanvas, CWString(80, u'W'), 120 - list.cellPadding - list.cellPadding / 2,
+      list.EllipsisWidth());
+  EXPECT_TRUE(cut.EndsWith(u".."));
+  EXPECT_LE(list.rowCanvas.MeasureTextWidth(cut), 120 - list.cellPadding - list.cellPadding / 2);
+  // A column narrower than ".." plus the start shows nothing.
+  EXPECT_EQ(
+      rg_CorvaneChaoLieKuang::FitTextWithEllipsis(list.rowCanvas, u"abc", 2, list.EllipsisWidth()),
+      u"");
+}
+
+// ---------------------------------------------------------------------------
+// Mouse, keys and clocks
+
+class SuperListInputTest : public SuperListTest {
+ protected:
+  void SetUp() override {
+    SuperListTest::SetUp();
+    AddColumns({120, 120, 120});
+    AddRows(8);
+    PumpEvents();
+    owner.Take();
+  }
+};
+
+TEST_F(SuperListInputTest, MultipleSelectionWithCtrlShiftAndKeys) {
+  list.SetMultiSelect(1);
+  PressRow(2);
+  input.SetKeyDown(kVkShift, true);
+  PressRow(5);
+  input.SetKeyDown(kVkShift, false);
+  EXPECT_EQ(list.GetSelectedRows(), (rg_ZhengShuShuZuLei{2, 3, 4, 5}));
+  input.SetKeyDown(kVkControl, true);
+  PressRow(3);
+  input.SetKeyDown(kVkControl, false);
+  EXPECT_EQ(list.GetSelectedRows(), (rg_ZhengShuShuZuLei{2, 4, 5}));
+  SimulateKey(list.rowCanvas, 0x41, u"a", 0x2000);
+  EXPECT_EQ(list.GetSelectedRows().GetCount(), 8);
+  // The first move after a press only ends the pending drag.
+  EXPECT_EQ(owner.Take(), (Events{"hover 2,0", "select 2 1", "select 5 1", "select 3 1"}));
+}
+
+TEST_F(SuperListInputTest, ShiftWithNothingSelectedSelectsThePressedRow) {
+  list.SetMultiSelect(1);
+  input.SetKeyDown(kVkShift, true);
+  PressRow(4);
+  input.SetKeyDown(kVkShift, false);
+  EXPECT_EQ(list.GetSelectedRows(), (rg_ZhengShuShuZuLei{4}));
+  EXPECT_EQ(list.GetSelectedRow(), 4);
+}
+
+TEST_F(SuperListInputTest, DraggingSelectsTheRowsBetween) {
+  list.SetMultiSelect(1);
+  int32_t sx = 60, sy = SlotY(1);
+  ClientToScreenPoint(list.rowCanvas, sx, sy);
+  input.SetCursor(sx, sy);
+  list.OnListCanvasButtonDown(&list.rowCanvas, 0, 60, SlotY(1), 0);
+  input.SetKeyDown(kVkLButton, true);
+  list.OnListCanvasMouseMove(&list.rowCanvas, 60, SlotY(1) + 3);
+  EXPECT_EQ(list.dragClock.GetInterval(), 10);
+  input.SetCursor(sx, sy + 2 * list.RowPitch());
+  AdvanceClocks(10);
+  EXPECT_EQ(list.GetSelectedRows(), (rg_ZhengShuShuZuLei{1, 2, 3}));
+  input.SetKeyDown(kVkLButton, false);
+  AdvanceClocks(10);
+  EXPECT_EQ(list.dragClock.GetInterval(), 0);
+}
+
+TEST_F(SuperListInputTest, UpAndDownMoveTheSelection) {
+  SimulateKey(list.rowCanvas, kVkDown);
+  EXPECT_EQ(list.GetSelectedRow(), 0);
+  SimulateKey(list.rowCanvas, kVkUp);
+  EXPECT_EQ(list.GetSelectedRow(), 0);
+  SimulateKey(list.rowCanvas, kVkDown);
+  EXPECT_EQ(owner.Take(), (Events{"select 0 2", "select 1 2"}));
+}
+
+TEST_F(SuperListInputTest, RightPressesAndEmptyClicks) {
+  list.clearSelectionOnEmptyClick = 1;
+  SimulateMouseMove(list.rowCanvas, 60, SlotY(3));
+  SimulateClick(list.rowCanvas, SimulatedButton::kRight, 60, SlotY(3));
+  PumpEvents();
+  EXPECT_EQ(owner.Take(), (Events{"hover 3,0", "select 3 3", "right"}));
+  const int32_t below = SlotY(9);
+  SimulateClick(list.rowCanvas, SimulatedButton::kRight, 60, below);
+  PumpEvents();
+  EXPECT_EQ(owner.Take(), (Events{"select -1 3"}));
+  EXPECT_EQ(list.GetSelectedRow(), -1);
+}
+
+TEST_F(SuperListInputTest, CheckBoxesToggleWithoutChangingTheSelection) {
+  list.rowCheckBoxes = 1;
+  list.spaceTogglesChecks = 1;
+  list.Refresh(0);
+  const int32_t pitch = list.RowPitch();
+  const int32_t y = pitch + (pitch - list.checkBoxSize) / 2 + 2;
+  list.OnListCanvasButtonDown(&list.rowCanvas, 0, list.cellPadding + 2, y, 0);
+  EXPECT_EQ(list.GetRowCheckState(1), 1);
+  EXPECT_EQ(list.GetSelectedRow(), -1);
+  EXPECT_EQ(owner.Take(), (Events{"toggled 1 1"}));
+  PressRow(1);
+  owner.Take();
+  SimulateKey(list.rowCanvas, kVkSpace, u" ");
+  EXPECT_EQ(list.GetRowCheckState(1), 0);
+  EXPECT_TRUE(owner.Take().empty());
+  // The header box gives every row its new state.
+  list.headerCheckBox = 1;
+  list.Refresh(0);
+  const int32_t b = (list.headerCanvas.GetClientHeight() - list.checkBoxSize) / 2 + 1;
+  list.OnListCanvasButtonDown(&list.headerCanvas, 0, list.cellPadding + 1, b + 1, 0);
+  EXPECT_EQ(list.HeaderCheckState(), 1);
+  for (int r = 0; r < 8; ++r) EXPECT_EQ(list.GetRowCheckState(r), 1);
+  EXPECT_TRUE(owner.Take().empty());
+}
+
+TEST_F(SuperListInputTest, HeaderClickAndColumnResize) {
+  const int32_t h = list.headerCanvas.GetClientHeight();
+  int32_t sx = 150, sy = h / 2;
+  ClientToScreenPoint(list.headerCanvas, sx, sy);
+  input.SetCursor(sx, sy);
+  list.OnListCanvasMouseMove(&list.headerCanvas, 150, h / 2);
+  AdvanceClocks(20);
+  list.OnListCanvasButtonDown(&list.headerCanvas, 0, 150, h / 2, 0);
+  EXPECT_EQ(owner.Take(), (Events{"header 1"}));
+  // The right grip of column 0.
+  input.SetCursor(sx - 150 + 118, sy);
+  AdvanceClocks(20);
+  EXPECT_EQ(list.ResizeColumn(), 0);
+  EXPECT_EQ(list.headerCanvas.GetCursor(), CursorShape::kSizeWE);
+  input.SetKeyDown(kVkLButton, true);
+  list.OnListCanvasButtonDown(&list.headerCanvas, 0, 118, h / 2, 0);
+  input.SetCursor(sx - 150 + 118 + 30, sy);
+  AdvanceClocks(20);
+  EXPECT_EQ(list.GetColumn(0).width, 150);
+  input.SetCursor(sx - 150 + 118 - 500, sy);
+  AdvanceClocks(20);
+  EXPECT_EQ(list.GetColumn(0).width, 1);
+  input.SetKeyDown(kVkLButton, false);
+  AdvanceClocks(20);
+  EXPECT_EQ(list.resizeClock.GetInterval(), 0);
+  EXPECT_TRUE(owner.Take().empty());
+}
+
+TEST_F(SuperListInputTest, DoubleClicksReachCellsOnly) {
+  SimulateMouseMove(list.rowCanvas, ColumnX(1), SlotY(2));
+  SimulateDoubleClick(list.rowCanvas, SimulatedButton::kLeft, ColumnX(1), SlotY(2));
+  PumpEvents();
+  const Events e = owner.Take();
+  EXPECT_NE(std::find(e.begin(), e.end(), "double 2,1"), e.end());
+  SimulateDoubleClick(list.headerCanvas, SimulatedButton::kLeft, 30, 5);
+  PumpEvents();
+  for (const std::string& s : owner.Take()) EXPECT_NE(s.rfind("double", 0), 0u) << s;
+}
+
+TEST_F(SuperListInputTest, EditingWithBothVetoesAndOneCommit) {
+  // Refused start: nothing opens.
+  owner.refuseStart = 1;
+  EXPECT_EQ(list.BeginCellEdit(2, 1, 2), 0);
+  EXPECT_FALSE(list.editor.IsVisible());
+  owner.refuseStart = 0;
+  EXPECT_EQ(list.BeginCellEdit(9, 1, 2), 0);
+  EXPECT_EQ(list.BeginCellEdit(2, 3, 2), 0);
+  EXPECT_EQ(owner.Take(), (Events{"start 2,1 2"}));
+
+  list.SetCellText(2, 1, u"old");
+  ASSERT_EQ(list.BeginCellEdit(2, 1, 2), 1);
+  EXPECT_TRUE(list.editor.IsVisible());
+  EXPECT_EQ(list.editor.GetText(), u"old");
+  EXPECT_EQ(list.editor.GetLeft(), list.VisibleColumnRights()[0] - 1);
+  EXPECT_EQ(list.editor.GetTop(), list.rowCanvas.GetTop() + 2 * list.RowPitch() + 1);
+  list.editor.SetText(u"new");
+  // Enter commits; the focus loss that hiding brings does not commit again.
+  SimulateKey(list.editor, kVkReturn, u"\r");
+  PumpEvents();
+  list.CommitCellEdit();
+  EXPECT_FALSE(list.editor.IsVisible());
+  EXPECT_EQ(list.GetCellText(2, 1), u"new");
+  EXPECT_EQ(owner.Take(), (Events{"start 2,1 2", "commit 2,1 old>new"}));
+
+  // A refused commit keeps the old text.
+  owner.refuseCommit = 1;
+  ASSERT_EQ(list.BeginCellEdit(2, 1, 2), 1);
+  list.editor.SetText(u"newer");
+  list.CommitCellEdit();
+  EXPECT_EQ(list.GetCellText(2, 1), u"new");
+  // Empty and unchanged texts raise nothing.
+  ASSERT_EQ(list.BeginCellEdit(2, 1, 2), 1);
+  list.editor.SetText(u"");
+  list.CommitCellEdit();
+  ASSERT_EQ(list.BeginCellEdit(2, 1, 2), 1);
+  list.CommitCellEdit();
+  EXPECT_EQ(owner.Take(),
+            (Events{"start 2,1 2", "commit 2,1 new>newer", "start 2,1 2", "start 2,1 2"}));
+}
+
+TEST_F(SuperListInputTest, SecondPressOnACellOpensTheEditor) {
+  list.editOnSecondClick = 1;
+  SimulateMouseMove(list.rowCanvas, ColumnX(2), SlotY(1));
+  Press(ColumnX(2), SlotY(1));
+  EXPECT_FALSE(list.editor.IsVisible());
+  Press(ColumnX(2), SlotY(1));
+  EXPECT_TRUE(list.editor.IsVisible());
+  EXPECT_EQ(list.EditRow(), 1);
+  EXPECT_EQ(list.EditColumn(), 2);
+}
+
+// ---------------------------------------------------------------------------
+// Sorting
+
+TEST_F(SuperListInputTest, SortKeepsADotDotRowFirst) {
+  list.ClearRows();
+  const char16_t* texts[] = {u"..", u"c", u"a", u"..", u"b"};
+  for (int i = 0; i < 5; ++i) list.InsertRow(-1, texts[i], 0, i);
+  g_ListSortFlag = 1;
+  EXPECT_EQ(list.SortRows(0, 0), 1);
+  std::vector<int32_t> users;
+  for (int i = 0; i < 5; ++i) users.push_back(list.GetRowUserValue(i));
+  EXPECT_EQ(users, (std::vector<int32_t>{0, 3, 2, 4, 1}));
+  EXPECT_EQ(list.autoRedraw, 1);
+  EXPECT_EQ(list.SortDirection(), 1);
+  g_ListSortFlag = 0;
+  list.SortRows(0, 0);
+  users.clear();
+  for (int i = 0; i < 5; ++i) users.push_back(list.GetRowUserValue(i));
+  EXPECT_EQ(users, (std::vector<int32_t>{0, 1, 4, 2, 3}));
+  // Alone.
+  list.ClearRows();
+  list.InsertRow(-1, u"..", 0, 7);
+  EXPECT_EQ(list.SortRows(0, 0), 1);
+  EXPECT_EQ(list.GetRowCount(), 1);
+  EXPECT_EQ(list.GetRowUserValue(0), 7);
+  // Refused: a bad column or no rows, autoRedraw untouched.
+  list.autoRedraw = 0;
+  EXPECT_EQ(list.SortRows(0, 3), 0);
+  list.ClearRows();
+  EXPECT_EQ(list.SortRows(0, 0), 0);
+  EXPECT_EQ(list.autoRedraw, 0);
+}
+
+TEST_F(SuperListInputTest, WheelScrollsTheRows) {
+  list.autoRedraw = 0;
+  AddRows(40);
+  list.autoRedraw = 1;
+  list.Refresh(0);
+  ASSERT_TRUE(list.VerticalBarShown());
+  SimulateWheel(list.rowCanvas, -3, 50, 50);
+  PumpEvents();
+  EXPECT_EQ(list.FirstVisibleRow(), 3);
+  SimulateWheel(list.headerCanvas, 2, 50, 5);
+  PumpEvents();
+  EXPECT_EQ(list.FirstVisibleRow(), 1);
 }
 
 }  // namespace
