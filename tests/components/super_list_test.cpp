@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/data_stream.h"
+#include "components/button.h"
 #include "components/list_row_record.h"
 #include "components/record_marker.h"
 #include "platform/os/ui_hooks.h"
@@ -712,6 +715,57 @@ TEST_F(SuperListInputTest, WheelScrollsTheRows) {
   SimulateWheel(list.headerCanvas, 2, 50, 5);
   PumpEvents();
   EXPECT_EQ(list.FirstVisibleRow(), 1);
+}
+
+TEST(SuperListObjectTest, StreamsCopiesAndComparesItsMembers) {
+  rg_CorvaneChaoLieKuang a;
+  a.textColour = 0x123456;
+  a.cellPadding = 7;
+  a.autoRedraw = 0;
+  a.rowFontFace = u"宋体";
+  a.AddColumn(u"标题", 120, 2);
+  a.AddColumn(u"进度", 80, -1);
+  a.InsertRow(-1, u"one", 3, 4, rg_WenBenShuZuLei{u"one", u"two"});
+  CMemoryStreamDevice device;
+  {
+    CDataStream out(&device);
+    a.WriteToStream(&out);
+    out.Flush();
+    EXPECT_EQ(out.Error(), 0);
+  }
+  CMemoryStreamDevice in(device.Bytes());
+  CDataStream stream(&in);
+  rg_CorvaneChaoLieKuang b;
+  b.ReadFromStream(&stream);
+  EXPECT_EQ(stream.Error(), 0);
+  EXPECT_EQ(b.textColour, 0x123456u);
+  EXPECT_EQ(b.cellPadding, 7);
+  EXPECT_EQ(b.autoRedraw, 0);
+  EXPECT_EQ(b.rowFontFace, u"宋体");
+  EXPECT_EQ(b.GetColumnTitle(0), u"标题");
+  EXPECT_EQ(b.GetCellText(0, 1), u"two");
+  EXPECT_EQ(b.GetRowImage(0), 3);
+  // A short stream leaves the rest and reports -3.
+  std::vector<uint8_t> cut(device.Bytes().begin(), device.Bytes().begin() + 10);
+  CMemoryStreamDevice shortDevice(cut);
+  CDataStream shortStream(&shortDevice);
+  rg_CorvaneChaoLieKuang c;
+  c.ReadFromStream(&shortStream);
+  EXPECT_EQ(shortStream.Error(), CDataStream::kReadError);
+  EXPECT_EQ(c.cellPadding, 5);
+
+  std::unique_ptr<CBaseObject> clone(a.Clone());
+  auto* copy = static_cast<rg_CorvaneChaoLieKuang*>(clone.get());
+  EXPECT_EQ(copy->GetCellText(0, 0), u"one");
+  EXPECT_EQ(copy->cellPadding, 7);
+  // Arrays and children compare by identity: a list equals only itself.
+  EXPECT_TRUE(a.IsEqual(a));
+  EXPECT_FALSE(a.IsEqual(*copy));
+  rg_CorvaneAnNiu button;
+  EXPECT_FALSE(a.CopyFrom(button));
+  a.Reset();
+  EXPECT_EQ(a.cellPadding, 5);
+  EXPECT_EQ(a.GetRowCount(), 0);
 }
 
 }  // namespace
