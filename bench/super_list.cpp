@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -22,20 +23,29 @@ namespace {
 
 constexpr int kWorkers = 8;
 
+void AddColumns(rg_CorvaneChaoLieKuang& list) {
+  list.AddColumn(u"标题", 250, -1);
+  list.AddColumn(u"进度", 100, -1);
+  list.AddColumn(u"新标题", 250, -1);
+  list.progressColumn = 1;
+}
+
+// A shown list and ten more beside it, for the small inputs.
 struct ShownList {
   ShownList() {
     form.SetCaption(u"bench");
     form.CreateForm(0, 0, 640, 480);
     list.Create(&form, 1, 10, 10, 600, 440);
+    for (int i = 0; i < kSmallLists; ++i) small[i].Create(&form, 2 + i, 10, 10, 600, 440);
     for (int i = 0; i < 5; ++i) DoEvents();
-    list.AddColumn(u"标题", 250, -1);
-    list.AddColumn(u"进度", 100, -1);
-    list.AddColumn(u"新标题", 250, -1);
-    list.progressColumn = 1;
+    AddColumns(list);
+    for (rg_CorvaneChaoLieKuang& l : small) AddColumns(l);
   }
   ~ShownList() { form.Destroy(); }
+  static constexpr int kSmallLists = 10;
   CWinForm form;
   rg_CorvaneChaoLieKuang list;
+  rg_CorvaneChaoLieKuang small[kSmallLists];
 };
 
 struct BatchStats {
@@ -43,14 +53,17 @@ struct BatchStats {
   int32_t lagAfterLastInsert = 0;  // rows between the last row and the view's end
 };
 
-// Eight workers insert `rows` rows as a batch run does; the UI thread works
-// off their requests meanwhile.
+// Eight workers insert `rows` rows as a batch run does, each row's calls
+// inside the window's mutex that serialises the workers; the UI thread
+// works off their requests meanwhile.
 BatchStats InsertAsABatch(rg_CorvaneChaoLieKuang& list, int rows) {
   std::atomic<int> next{0}, finished{0};
+  std::mutex windowMutex;
   std::vector<std::thread> workers;
   for (int w = 0; w < kWorkers; ++w) {
     workers.emplace_back([&] {
       for (int i = next++; i < rows; i = next++) {
+        std::lock_guard<std::mutex> g(windowMutex);
         const int32_t row = list.InsertRow(-1, u"第一章 一篇文章的标题.html", 0, i);
         list.SetCellText(row, 1, u"100");
         list.SetCellText(row, 2, u"Chapter one, the title of an article.html");
@@ -129,9 +142,10 @@ int main(int argc, char** argv) {
       // Ten batches of 10 000 rows against one of 100 000.
       BatchStats smallStats, largeStats;
       const PairedRatio insert = MeasurePairedRatio(
-          kRounds, 10, [&](int) { smallStats = InsertAsABatch(list, 10000); },
-          [&] { largeStats = InsertAsABatch(list, 100000); }, [&](int) { list.ClearRows(); },
-          [&] { list.ClearRows(); });
+          kRounds, ShownList::kSmallLists,
+          [&](int k) { smallStats = InsertAsABatch(shown.small[k], 10000); },
+          [&] { largeStats = InsertAsABatch(list, 100000); },
+          [&](int k) { shown.small[k].ClearRows(); }, [&] { list.ClearRows(); });
       std::printf(
           "batch insert: per row at 100 000 / at 10 000 = %.2f (limit 1.5; %.0f ms / %.1f ms); "
           "most full repaints in one wake %d (limit 5); rows behind after the last insert %d "

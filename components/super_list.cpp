@@ -1,6 +1,8 @@
 #include "components/super_list.h"
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -624,17 +626,23 @@ bool rg_CorvaneChaoLieKuang::WorkOffQueue(int rounds) {
     if (full || refreshRows) {
       plan.push_back({kRowsRequest, -1, -1, structure ? 1 : 0, 0, 0});
     } else {
-      std::vector<Request> seen;
+      // Requests of rows outside the view only lay out the bars; the rest
+      // are kept once each, a whole row covering its cells.
+      std::set<std::tuple<int32_t, int32_t, int32_t, int32_t>> seen;
+      std::set<int32_t> wholeRows;
+      int32_t first, last;
+      {
+        LockGuard guard(*this);
+        first = firstVisibleRow_;
+        last = firstVisibleRow_ + visibleRowCount_ - 1;
+      }
       for (const Request& r : batch) {
         if (r.kind != kRowsRequest) continue;
-        const bool covered = std::any_of(seen.begin(), seen.end(), [&](const Request& s) {
-          return (s.row == r.row && s.column == r.column && s.selectionOnly == r.selectionOnly &&
-                  s.singleRowOnly == r.singleRowOnly) ||
-                 (s.row == r.row && s.column < 0 && r.row >= 0);
-        });
-        if (covered && !r.structureChanged) continue;
-        seen.push_back(r);
-        plan.push_back(r);
+        if (r.row >= 0 && (r.row < first || r.row > last)) continue;
+        if (r.row >= 0 && wholeRows.count(r.row)) continue;
+        if (!seen.insert({r.row, r.column, r.selectionOnly, r.singleRowOnly}).second) continue;
+        if (r.row >= 0 && r.column < 0) wholeRows.insert(r.row);
+        plan.push_back({r.kind, r.row, r.column, 0, r.selectionOnly, r.singleRowOnly});
       }
       if (structure) plan.push_back({kLayoutRequest, -1, -1, 1, 0, 0});
     }
