@@ -325,6 +325,36 @@ TEST_F(SuperListTest, HorizontalRangeAndAColumnWiderThanTheList) {
   wide.Destroy();
 }
 
+TEST_F(SuperListTest, EnsureVisibleScrollsToAColumnAndUpScrollsToTheRow) {
+  AddColumns({200, 200, 200, 200});
+  list.autoRedraw = 0;
+  AddRows(40);
+  list.autoRedraw = 1;
+  list.Refresh(0);
+  ASSERT_TRUE(list.HorizontalBarShown());
+  list.EnsureVisible(0, 3);
+  // Columns 0-2 were in view (2 cut): one step right shows 3.
+  EXPECT_EQ(list.FirstVisibleColumn(), 1);
+  EXPECT_EQ(list.horizontalBar.position, 6);
+  EXPECT_EQ(list.VisibleColumnIndexes(), (rg_ZhengShuShuZuLei{1, 2, 3}));
+  list.EnsureVisible(0, 0);
+  EXPECT_EQ(list.FirstVisibleColumn(), 0);
+  EXPECT_EQ(list.horizontalBar.position, 1);
+
+  list.EnsureVisible(30);
+  const int32_t first = list.FirstVisibleRow();
+  ASSERT_GT(first, 5);
+  // Select the first visible row, then Up moves above the view.
+  list.OnListCanvasButtonDown(&list.rowCanvas, 0, 40, list.RowPitch() / 2, 0);
+  ASSERT_EQ(list.GetSelectedRow(), first);
+  owner.Take();
+  list.OnListCanvasKeyDown(&list.rowCanvas, kVkUp, 0);
+  EXPECT_EQ(list.GetSelectedRow(), first - 1);
+  EXPECT_EQ(list.FirstVisibleRow(), first - 1);
+  EXPECT_EQ(list.verticalBar.position, first);
+  EXPECT_EQ(owner.Take(), (Events{"select " + std::to_string(first - 1) + " 2"}));
+}
+
 TEST_F(SuperListTest, RepaintsOutsideTheViewDrawNothing) {
   AddColumns({100});
   AddRows(3);
