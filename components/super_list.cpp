@@ -35,8 +35,11 @@ void CAtomicInt32::WriteToStream(CDataStream* stream) const {
 
 namespace {
 
-constexpr int kUiRounds = 64;   // a UI-thread caller works the queue off
-constexpr int kWakeRounds = 2;  // a wake: what was queued, and what that asked for
+// Rounds of the queue worked off at once, each at most one full repaint:
+// what was queued when it began, then what carrying that out asked for
+// (a scroll bar's report). The rest waits for the next wake, so workers
+// cannot keep the UI thread painting.
+constexpr int kWakeRounds = 2;
 
 }  // namespace
 

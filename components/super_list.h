@@ -378,6 +378,9 @@ class rg_CorvaneChaoLieKuang : public CObjectOf<rg_CorvaneChaoLieKuang, rg_ZuJia
   };
 
   // Queue and wake.
+  // A UI-thread caller's rounds: its own request, the scroll bar reports it
+  // brings, and the repaints those ask for.
+  static constexpr int kUiRounds = 4;
   void Enqueue(const Request& r);
   void ScheduleWake();
   // Works off the queue unless it is already being worked off or the lock

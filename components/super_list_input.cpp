@@ -295,7 +295,7 @@ void rg_CorvaneChaoLieKuang::RowPress(int32_t button, int32_t x, int32_t y) {
     }
   }
   if (toggledState >= 0) {
-    WorkOffQueue(64);
+    WorkOffQueue(kUiRounds);
     if (!self.IsSet()) return;
     RowCheckToggled.Fire(this, f, toggledState);
     return;
@@ -548,6 +548,6 @@ int32_t rg_CorvaneChaoLieKuang::SortRows(int32_t kind, int32_t column) {
     // Queued while the lock is held; worked off below.
     RepaintRows();
   }
-  WorkOffQueue(64);
+  WorkOffQueue(kUiRounds);
   return 1;
 }

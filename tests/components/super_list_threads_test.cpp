@@ -50,10 +50,13 @@ class SuperListThreadsTest : public ::testing::Test {
 TEST_F(SuperListThreadsTest, WorkersWriteWhileTheUiThreadPaints) {
   constexpr int kWorkers = 4, kRows = 300;
   std::atomic<int> finished{0};
+  // The window's mutex serialises the workers' changes, as in a run.
+  std::mutex windowMutex;
   std::vector<std::thread> workers;
   for (int w = 0; w < kWorkers; ++w) {
     workers.emplace_back([&, w] {
       for (int i = 0; i < kRows; ++i) {
+        std::lock_guard<std::mutex> g(windowMutex);
         const int32_t row = list.InsertRow(-1, u"article", 0, w * kRows + i);
         list.SetCellText(row, 1, CWString::FromInt(i % 100 + 1));
         list.SetCellText(row, 2, u"done");
