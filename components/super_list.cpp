@@ -641,7 +641,8 @@ bool rg_CorvaneChaoLieKuang::WorkOffQueue(int rounds) {
     }
     std::vector<Request> plan;
     if (ensure) plan.push_back(*ensure);
-    if (refresh) plan.push_back({kRefreshRequest, refreshRows ? 0 : 1, -1, 0, 0, 0});
+    // The header alone: the rows follow in the full repaint below.
+    if (refresh) plan.push_back({kRefreshRequest, 1, -1, 0, 0, 0});
     if (full || refreshRows) {
       plan.push_back({kRowsRequest, -1, -1, structure ? 1 : 0, 0, 0});
     } else {
