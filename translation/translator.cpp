@@ -42,10 +42,11 @@ std::u16string_view TrimmedView(std::u16string_view s) {
 // A text as it goes into the distinct list: references decoded, a line break
 // that decoding produced turned into a blank (a batch holds one text per
 // line), then trimmed. The result views `raw`, or `scratch` when decoding
-// changed something.
-std::u16string_view CleanText(std::u16string_view raw, CWString& scratch) {
+// changed something (`inScratch` says which).
+std::u16string_view CleanText(std::u16string_view raw, CWString& scratch, bool& inScratch) {
   // Only a "&" can begin a reference; without one, trimming is all.
-  if (!FindUnit(raw.data(), raw.data() + raw.size(), u'&')) return TrimmedView(raw);
+  inScratch = FindUnit(raw.data(), raw.data() + raw.size(), u'&') != nullptr;
+  if (!inScratch) return TrimmedView(raw);
   scratch = DecodeCharEscapes(CWString(raw), 1);
   for (char16_t& c : scratch.Str()) {
     if (c == u'\r' || c == u'\n') c = u' ';
@@ -193,9 +194,12 @@ class AheadNumbering {
   bool Add(std::u16string_view raw, bool rawLasts, std::vector<int>& numbers) {
     if (added_ - numbered_ == kAhead) NumberNext();
     const size_t k = added_ % kAhead;
-    std::u16string_view text = CleanText(raw, scratch_[k]);
+    bool inScratch = false;
+    std::u16string_view text = CleanText(raw, scratch_[k], inScratch);
     if (text.empty()) return false;
-    bool lasting = text.data() != scratch_[k].Data();
+    // A trimmed view may start anywhere inside the scratch text, which is
+    // reused kAhead texts later: only a view of `raw` may last.
+    bool lasting = !inScratch;
     if (lasting && !rawLasts) {
       scratch_[k] = CWString(text);
       text = scratch_[k].View();

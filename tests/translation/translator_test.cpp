@@ -496,6 +496,29 @@ TEST_F(TranslatorTest, LinesBetweenTheMarkupMatchTheMaskedCopy) {
   }
 }
 
+// Texts that begin with a blank written as a reference are decoded into a
+// scratch text and trimmed; each must be kept, not the scratch it came from,
+// or a text sixteen on reads reused memory.
+TEST_F(TranslatorTest, DecodedTextsThatLoseLeadingBlanksAreKept) {
+  CWString doc, lines;
+  for (int i = 0; i < 20; ++i) doc += u"<p>&#12288;&#12288;第" + CWString::FromInt(i) + u"段。</p>\n";
+  for (int i = 0; i < 17; ++i) lines += u"&#32;a" + CWString::FromInt(i) + u"\n";
+  const CWString out = Run(doc);
+  int at = 0;
+  for (int i = 0; i < 20; ++i) {
+    const CWString paragraph = u"第" + CWString::FromInt(i) + u"段。</p>";
+    at = out.Find(paragraph, at);
+    ASSERT_GE(at, 0) << out;
+  }
+  engine.calls.clear();
+  Run(lines);
+  ASSERT_EQ(engine.calls.size(), 1u);
+  const rg_WenBenShuZuLei sent = SplitText(engine.calls[0].batch, u"\r\n");
+  ASSERT_EQ(sent.GetCount(), 17);
+  // Body lines go out from the end of the document.
+  for (int i = 0; i < 17; ++i) EXPECT_EQ(sent[16 - i], u"a" + CWString::FromInt(i));
+}
+
 TEST(TranslatorThreadsTest, TwoThreadsShareOneObject) {
   ResetAppValues();
   rg_CorvaneFanYiLei tr;
