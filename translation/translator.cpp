@@ -54,6 +54,48 @@ std::u16string_view CleanText(std::u16string_view raw, CWString& scratch, bool& 
   return TrimmedView(scratch.View());
 }
 
+// The longest character reference taken for a blank at a range's end, "&"
+// and ";" included ("&#x000A0;").
+constexpr int kLongestBlankReference = 10;
+
+// Whether the reference r (from its "&" to its ";") stands for one blank of
+// TrimBlank's set.
+bool IsBlankReference(std::u16string_view r) {
+  const CWString decoded = DecodeCharEscapes(CWString(r), 1);
+  return decoded.Length() == 1 && IsTrimBlank(decoded[0]);
+}
+
+// Narrows [b, e) of d past the blanks at both ends, with the set the texts
+// are trimmed with and a blank written as a reference counted as one: the
+// range a translation replaces then holds the text and nothing around it.
+void TrimBlankRange(const char16_t* d, int& b, int& e) {
+  while (b < e) {
+    b = static_cast<int>(SkipSpaceRun(d + b, d + e) - d);
+    if (b == e) break;
+    if (IsTrimBlank(d[b])) {
+      ++b;
+      continue;
+    }
+    if (d[b] != u'&') break;
+    const char16_t* semi = FindUnit(d + b + 1, d + std::min(e, b + kLongestBlankReference), u';');
+    if (!semi || !IsBlankReference(std::u16string_view(d + b, static_cast<size_t>(semi + 1 - d - b))))
+      break;
+    b = static_cast<int>(semi + 1 - d);
+  }
+  while (e > b) {
+    if (IsTrimBlank(d[e - 1])) {
+      --e;
+      continue;
+    }
+    if (d[e - 1] != u';') break;
+    int a = e - 2;
+    const int stop = std::max(b, e - kLongestBlankReference);
+    while (a >= stop && d[a] != u'&') --a;
+    if (a < stop || !IsBlankReference(std::u16string_view(d + a, static_cast<size_t>(e - a)))) break;
+    e = a;
+  }
+}
+
 // Appends the text with the double quote, "<" and ">" written as references.
 void AppendHtmlEscaped(CWString& out, std::u16string_view s) {
   const char16_t* p = s.data();
@@ -462,10 +504,10 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
         from = valueStart + 1;
         continue;
       }
-      Place place{valueStart, valueEnd - valueStart, static_cast<int>(attributeNumbers.size()), 0,
-                  true};
-      const std::u16string_view value(work.Data() + valueStart,
-                                      static_cast<size_t>(valueEnd - valueStart));
+      int b = valueStart, e = valueEnd;
+      TrimBlankRange(work.Data(), b, e);
+      Place place{b, e - b, static_cast<int>(attributeNumbers.size()), 0, true};
+      const std::u16string_view value(work.Data() + b, static_cast<size_t>(e - b));
       if (value.size() <= static_cast<size_t>(limit) &&
           value.find_first_of(u"\r\n") == std::u16string_view::npos) {
         // A short value on one line is one piece: the cutting would only trim it.
@@ -526,15 +568,7 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
         const char16_t* brk = FindAnyUnit(m.data() + i, m.data() + stop, u'\r', u'\n', u'\n');
         const int e = brk ? static_cast<int>(brk - m.data()) : stop;
         int b = i, f = e;
-        for (;;) {
-          b = static_cast<int>(SkipSpaceRun(m.data() + b, m.data() + f) - m.data());
-          if (b < f && IsAsciiBlank(m[static_cast<size_t>(b)])) {
-            ++b;
-          } else {
-            break;
-          }
-        }
-        while (f > b && IsAsciiBlank(m[static_cast<size_t>(f) - 1])) --f;
+        TrimBlankRange(m.data(), b, f);
         if (f > b) addLine(b, f - b);
         i = e + 1;
       }

@@ -519,6 +519,25 @@ TEST_F(TranslatorTest, DecodedTextsThatLoseLeadingBlanksAreKept) {
   for (int i = 0; i < 17; ++i) EXPECT_EQ(sent[16 - i], u"a" + CWString::FromInt(i));
 }
 
+// The blanks around a text stay where they stood, whether written as
+// characters or as references; only the text itself is replaced.
+TEST_F(TranslatorTest, BlanksAroundATextStayInPlace) {
+  engine.reply = Wrap;
+  struct Case {
+    const char16_t* doc;
+    const char16_t* expect;
+  } cases[] = {
+      {u"<p>&#12288;&#12288;第0段。</p>", u"<p>&#12288;&#12288;【第0段。】</p>"},
+      {u"<p>&#160;x&#32;&#10;</p>", u"<p>&#160;【x】&#32;&#10;</p>"},
+      {u"<p>\u3000x\u00A0</p>", u"<p>\u3000【x】\u00A0</p>"},
+      {u"<img alt=\"A picture \">", u"<img alt=\"【A picture】 \">"},
+      {u"<img title=\"&nbsp;B&#32;\">", u"<img title=\"\u3000【B】&#32;\">"},
+      // A reference that is no blank is part of the text.
+      {u"<p>x&#33;</p>", u"<p>【x!】</p>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.doc), c.expect) << CWString(c.doc);
+}
+
 TEST(TranslatorThreadsTest, TwoThreadsShareOneObject) {
   ResetAppValues();
   rg_CorvaneFanYiLei tr;
