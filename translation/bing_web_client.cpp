@@ -17,6 +17,7 @@
 #include "text/url_html_text.h"
 #include "translation/engine_hosts.h"
 #include "translation/engine_tables.h"
+#include "translation/raw_segments.h"
 #include "translation/translator.h"
 
 namespace {
@@ -140,7 +141,7 @@ void rg_CorvaneFanYiLei::TranslateViaBingWeb(CWString& result, const CWString& u
     if (json.GetNode(u"[0].translations").ChildCount() > 0) {
       const CWString translation = json.GetText(u"[0].translations[0].text");
       sourceSegments = SplitText(batch, u"\r\n");
-      translationSegments = SplitText(translation, u"\\r\\n", true);
+      translationSegments = SplitAtEscapedBreaks(translation, u"\\r\\n", true);
       result = translation;
       return;
     }

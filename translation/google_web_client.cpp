@@ -15,6 +15,7 @@
 #include "text/url_html_text.h"
 #include "translation/engine_hosts.h"
 #include "translation/engine_tables.h"
+#include "translation/raw_segments.h"
 #include "translation/translator.h"
 
 namespace {
@@ -118,7 +119,7 @@ void rg_CorvaneFanYiLei::TranslateViaGoogleWeb(CWString& result, const CWString&
     }
 
     sourceSegments = SplitText(batch, u"\r\n");
-    translationSegments = SplitText(translation, u"\\r\\n", true);
+    translationSegments = SplitAtEscapedBreaks(translation, u"\\r\\n", true);
     if (sourceSegments.GetCount() == translationSegments.GetCount()) {
       result = translation;
       return;
