@@ -638,15 +638,23 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
       anySucceeded = true;
       const bool byPosition = s == static_cast<int>(batchNumbers.size());
       for (int j = 0; j < s; ++j) {
+        // Some clients hand back the batch's own lines, which hold no
+        // escapes: a segment equal to the text at its position is that text,
+        // before decoding could make it equal to another.
+        const bool rawSamePlace =
+            j < static_cast<int>(batchNumbers.size()) &&
+            SameUnits(distinct.Text(batchNumbers[static_cast<size_t>(j)]), sources[j].View());
         CWString decoded;
-        const CWString& source =
-            HasEscapes(sources[j]) ? (decoded = DecodeCharEscapes(sources[j], 0)) : sources[j];
+        const CWString& source = !rawSamePlace && HasEscapes(sources[j])
+                                     ? (decoded = DecodeCharEscapes(sources[j], 0))
+                                     : sources[j];
         // A text takes one translation; an echo of a text already done
         // matches nothing. Engines mostly echo the batch in order, so the
         // text at the same position is tried before the table.
         const bool samePlace =
-            j < static_cast<int>(batchNumbers.size()) &&
-            SameUnits(distinct.Text(batchNumbers[static_cast<size_t>(j)]), source.View());
+            rawSamePlace ||
+            (j < static_cast<int>(batchNumbers.size()) &&
+             SameUnits(distinct.Text(batchNumbers[static_cast<size_t>(j)]), source.View()));
         int number =
             samePlace ? batchNumbers[static_cast<size_t>(j)] : distinct.Find(source.View());
         if (number >= 0 && translated[static_cast<size_t>(number)]) number = -1;

@@ -538,6 +538,29 @@ TEST_F(TranslatorTest, BlanksAroundATextStayInPlace) {
   for (const Case& c : cases) EXPECT_EQ(Run(c.doc), c.expect) << CWString(c.doc);
 }
 
+// Clients that echo the batch's own lines give sources without escapes: a
+// backslash in a text must not make it equal to another text.
+TEST_F(TranslatorTest, SourcesTakenFromTheBatchMatchTheirOwnText) {
+  std::vector<CWString> shown;
+  UiHooks hooks;
+  hooks.messageBox = [&](const CWString& text, const CWString&, uint32_t) {
+    shown.push_back(text);
+    return 1;
+  };
+  SetUiHooks(hooks);
+  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s,
+                     rg_WenBenShuZuLei& t) {
+    for (const CWString& line : SplitText(batch, u"\r\n")) {
+      s.Add(line);
+      t.Add(JsonEscaped(Wrap(line)));
+    }
+  };
+  EXPECT_EQ(Run(u"<p><code>0</code> and <code>\\0</code></p>"),
+            u"<p><code>【0】</code> 【and】 <code>【\\0】</code></p>");
+  EXPECT_EQ(Run(u"m\\n\nm\\\\n"), u"【m\\n】\n【m\\\\n】");
+  EXPECT_TRUE(shown.empty());
+}
+
 TEST(TranslatorThreadsTest, TwoThreadsShareOneObject) {
   ResetAppValues();
   rg_CorvaneFanYiLei tr;
