@@ -96,14 +96,19 @@ void TrimBlankRange(const char16_t* d, int& b, int& e) {
   }
 }
 
-// Appends the text with the double quote, "<" and ">" written as references.
+// Appends the text with "&", the double quote, "<" and ">" written as
+// references. The texts were sent decoded, so an "&" in a translation is a
+// character: written raw, "&lt;" would show as "<".
 void AppendHtmlEscaped(CWString& out, std::u16string_view s) {
   const char16_t* p = s.data();
   const char16_t* e = p + s.size();
-  for (const char16_t* q; (q = FindAnyUnit(p, e, u'"', u'<', u'>')) != nullptr; p = q + 1) {
+  static constexpr char16_t kSpecial[] = {u'&', u'"', u'<', u'>'};
+  ForEachUnitOf(p, e, kSpecial, [&](const char16_t* q) {
     out.Str().append(p, static_cast<size_t>(q - p));
-    out += *q == u'"' ? u"&quot;" : *q == u'<' ? u"&lt;" : u"&gt;";
-  }
+    out += *q == u'&' ? u"&amp;" : *q == u'"' ? u"&quot;" : *q == u'<' ? u"&lt;" : u"&gt;";
+    p = q + 1;
+    return true;
+  });
   out.Str().append(p, static_cast<size_t>(e - p));
 }
 

@@ -179,7 +179,7 @@ TEST_F(TranslatorTest, LongAttributeValueIsCutAndJoined) {
 TEST_F(TranslatorTest, TranslationsAreEscapedInTheBodyUnlessAskedAndAlwaysInAttributes) {
   engine.reply = [](const CWString&) { return CWString(u"say \"hi\" <b> & more"); };
   CWString doc = u"<img title=\"Same\"><p>Same</p>";
-  CWString escaped = u"say &quot;hi&quot; &lt;b&gt; & more";
+  CWString escaped = u"say &quot;hi&quot; &lt;b&gt; &amp; more";
   EXPECT_EQ(Run(doc), u"<img title=\"" + escaped + u"\"><p>" + escaped + u"</p>");
   TranslationSettings.noHtmlEscape = 1;
   EXPECT_EQ(Run(doc), u"<img title=\"" + escaped + u"\"><p>say \"hi\" <b> & more</p>");
@@ -559,6 +559,15 @@ TEST_F(TranslatorTest, SourcesTakenFromTheBatchMatchTheirOwnText) {
             u"<p><code>【0】</code> 【and】 <code>【\\0】</code></p>");
   EXPECT_EQ(Run(u"m\\n\nm\\\\n"), u"【m\\n】\n【m\\\\n】");
   EXPECT_TRUE(shown.empty());
+}
+
+// Texts go out decoded, so what comes back is characters: written into the
+// page, each "&" is a reference again and the page shows what it showed.
+TEST_F(TranslatorTest, AnAmpersandInATranslationIsEscaped) {
+  EXPECT_EQ(Run(u"<p>Write &amp;lt; to show &lt;</p>"),
+            u"<p>Write &amp;lt; to show &lt;</p>");
+  EXPECT_EQ(engine.calls.back().batch, u"Write &lt; to show <");
+  EXPECT_EQ(Run(u"<p title=\"&amp;#0;\">&amp;#0;</p>"), u"<p title=\"&amp;#0;\">&amp;#0;</p>");
 }
 
 TEST(TranslatorThreadsTest, TwoThreadsShareOneObject) {
