@@ -122,6 +122,32 @@ void ForEachTrimmedLine(const CWString& text, int from, int to, std::u16string_v
   }
 }
 
+// The lines of the piece [from, to), split at every CR and every LF, each
+// trimmed, empty ones skipped: f(start, end) per line. A CR LF gives an empty
+// line between its two units, which is skipped like any other.
+template <class F>
+void ForEachTrimmedLineAtAnyBreak(const CWString& text, int from, int to, F&& f) {
+  const char16_t* t = text.Data();
+  const char16_t* last = t + to;
+  for (const char16_t* p = t + from; p < last;) {
+    const char16_t* brk = FindAnyUnit(p, last, u'\r', u'\n', u'\n');
+    const char16_t* lineEnd = brk ? brk : last;
+    const char16_t* b = p;
+    const char16_t* e = lineEnd;
+    for (;;) {
+      b = SkipSpaceRun(b, e);
+      if (b < e && IsTrimBlank(*b)) {
+        ++b;
+      } else {
+        break;
+      }
+    }
+    while (e > b && IsTrimBlank(e[-1])) --e;
+    if (e > b) f(static_cast<int>(b - t), static_cast<int>(e - t));
+    p = lineEnd + 1;
+  }
+}
+
 // The lines of a whole text, split at its own line break.
 template <class F>
 void ForEachTrimmedLine(const CWString& text, F&& f) {
@@ -150,7 +176,8 @@ void CutLineRanges(const CWString& text, int limit, Walk&& walk, const LineRange
 
 void ForEachSentenceLine(const CWString& text, int limit, const LineRangeSink& sink) {
   CutLineRanges(
-      text, limit, [&](auto&& f) { ForEachTrimmedLine(text, f); }, sink);
+      text, limit, [&](auto&& f) { ForEachTrimmedLineAtAnyBreak(text, 0, text.Length(), f); },
+      sink);
 }
 
 void ForEachSentenceLineOutsideMarkup(const CWString& text, const HtmlBrackets& brackets, int limit,
@@ -159,15 +186,15 @@ void ForEachSentenceLineOutsideMarkup(const CWString& text, const HtmlBrackets& 
   // Without markup the blanked copy is the text itself.
   if (markup.empty()) return ForEachSentenceLine(text, limit, sink);
   // Every blanked stretch starts with a CR LF, so the copy's lines break at
-  // CR LF, at each stretch and inside the text between stretches; the blanks
-  // after the CR LF only ever lead a line and fall to trimming.
+  // each stretch and at every CR and LF between stretches; the blanks after
+  // the CR LF only ever lead a line and fall to trimming.
   auto walk = [&](auto&& f) {
     int at = 0;
     for (auto [start, length] : markup) {
-      if (start > at) ForEachTrimmedLine(text, at, start, u"\r\n", f);
+      if (start > at) ForEachTrimmedLineAtAnyBreak(text, at, start, f);
       at = start + length;
     }
-    if (text.Length() > at) ForEachTrimmedLine(text, at, text.Length(), u"\r\n", f);
+    if (text.Length() > at) ForEachTrimmedLineAtAnyBreak(text, at, text.Length(), f);
   };
   CutLineRanges(text, limit, walk, sink);
 }

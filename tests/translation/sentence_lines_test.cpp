@@ -66,6 +66,14 @@ TEST(SentenceLinesTest, HardCutKeepsSurrogatePairsWhole) {
   EXPECT_EQ(joined, line);
 }
 
+TEST(SentenceLinesTest, PipelineLinesBreakAtEveryLineEndBeforeCutting) {
+  using Ranges = std::vector<std::pair<int, int>>;
+  // Together longer than the limit, each line shorter.
+  EXPECT_EQ(SentenceLineRanges(u"abc\ndef\nghi", 4), (Ranges{{0, 3}, {4, 3}, {8, 3}}));
+  EXPECT_EQ(SentenceLineRanges(u"abc\r\ndef\rghi\n", 4), (Ranges{{0, 3}, {5, 3}, {9, 3}}));
+  EXPECT_EQ(SentenceLineRanges(u" abcdef \nx", 4), (Ranges{{1, 4}, {5, 2}, {9, 1}}));
+}
+
 // A blanked range of n characters: the separator, then blanks.
 CWString Blank(int n) { return u"\r\n" + CWString(n - 2, u' '); }
 

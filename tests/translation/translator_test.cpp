@@ -570,6 +570,25 @@ TEST_F(TranslatorTest, AnAmpersandInATranslationIsEscaped) {
   EXPECT_EQ(Run(u"<p title=\"&amp;#0;\">&amp;#0;</p>"), u"<p title=\"&amp;#0;\">&amp;#0;</p>");
 }
 
+// A block longer than the batch limit is split into its lines before any
+// line is cut, whatever the line ends: LF, CR LF and CR alike.
+TEST_F(TranslatorTest, ShortLinesOfALongBlockAreNeverCut) {
+  for (const char16_t* end : {u"\n", u"\r\n", u"\r"}) {
+    CWString block;
+    for (int i = 0; i < 150; ++i)
+      block += u"  FutureWarning " + CWString::FromInt(i) + u" in module" + end;
+    engine.calls.clear();
+    EXPECT_EQ(Run(u"<pre>" + block + u"</pre>"), u"<pre>" + block + u"</pre>");
+    ASSERT_GE(engine.calls.size(), 2u) << CWString(end);
+    for (const Call& c : engine.calls) {
+      for (const CWString& line : SplitText(c.batch, u"\r\n")) {
+        EXPECT_TRUE(line.StartsWith(u"FutureWarning ") && line.EndsWith(u" in module"))
+            << line;
+      }
+    }
+  }
+}
+
 TEST(TranslatorThreadsTest, TwoThreadsShareOneObject) {
   ResetAppValues();
   rg_CorvaneFanYiLei tr;
