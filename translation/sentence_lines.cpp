@@ -242,6 +242,52 @@ inline bool MatchesAt(const std::u16string& t, size_t i, const std::u16string& p
   return true;
 }
 
+// The end (one past its ">") of the tag at s, by the rule of nested angle
+// brackets with every quoted value skipped: a "<" or ">" inside one counts for
+// nothing. -1 when the tag does not end.
+int TagEndSkippingQuotes(const std::u16string& t, int s) {
+  const std::u16string_view text(t);
+  int compareWith = s, lastLt = s, firstEnd = -1;
+  const char16_t units[] = {u'<', u'>', u'"', u'\''};
+  int end = -1;
+  const char16_t* d = t.data();
+  const char16_t* skipTo = nullptr;
+  ForEachUnitOf(d + s + 1, d + t.size(), units, [&](const char16_t* q) {
+    if (q < skipTo) return true;
+    const int at = static_cast<int>(q - d);
+    if (*q == u'"' || *q == u'\'') {
+      const int close = QuotedValueEnd(text, s, at);
+      if (close >= 0) skipTo = d + close + 1;
+      return true;
+    }
+    if (*q == u'<') {
+      lastLt = at;
+      return true;
+    }
+    if (lastLt == compareWith) {
+      end = at + 1;
+      return false;
+    }
+    if (firstEnd < 0) firstEnd = at + 1;
+    compareWith = lastLt;
+    return true;
+  });
+  return end >= 0 ? end : firstEnd;
+}
+
+// Whether a quoted value of the tag at s runs past the ">" at g.
+bool QuoteSpansPast(const std::u16string& t, int s, int g) {
+  const std::u16string_view text(t);
+  const char16_t* d = t.data();
+  for (const char16_t* p = d + s + 1;;) {
+    const char16_t* q = FindAnyUnit(p, d + g, u'"', u'\'', u'\'');
+    if (!q) return false;
+    const int close = QuotedValueEnd(text, s, static_cast<int>(q - d));
+    if (close > g) return true;
+    p = close >= 0 ? d + close + 1 : q + 1;
+  }
+}
+
 }  // namespace
 
 HtmlBrackets::HtmlBrackets(size_t expected) {
@@ -316,6 +362,8 @@ std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text,
 
   // Tags: a tag ends at the first ">" with no "<" between it and the "<" or
   // ">" looked at before it, which counts nested pairs of angle brackets.
+  // Brackets inside a quoted value count for nothing: «title="a > b"» would
+  // otherwise end the tag and leave its rest to be translated.
   if (!(includeTags == u"-1")) {
     std::set<CWString> include, exclude;
     for (const CWString& tag : SplitText(includeTags, u",", true, true)) include.insert(tag);
@@ -332,7 +380,12 @@ std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text,
       while (gi < gts.size() && gts[gi] <= s) ++gi;
       if (gi == gts.size()) break;
       int end;
-      if (lastLtBeforeGt[gi] == s) {
+      const bool nested = lastLtBeforeGt[gi] != s;
+      if (nested ? FindAnyUnit(t.data() + s, t.data() + gts[gi], u'"', u'\'', u'\'') != nullptr
+                 : QuoteSpansPast(t, s, gts[gi])) {
+        end = TagEndSkippingQuotes(t, s);
+        if (end < 0) break;
+      } else if (!nested) {
         end = gts[gi] + 1;
       } else {
         if (nextClean.empty()) {

@@ -100,6 +100,13 @@ TEST(BlankHtmlMarkupTest, Cases) {
       {u"<b>x</b><br>y<B>z</B>", u"-1", u"", u"b", Blank(8) + Blank(13)},
       {u"<b>x</b><br>y<B >z</b >", u"-1", u"", u"b", Blank(8) + u"<br>y<B >z</b >"},
       {u"x<", u"", u"", u"b", u"x<"},
+      // A ">" or "<" inside a quoted value does not end the tag; a quote that
+      // follows no "=" opens no value.
+      {u"<a href=\"#\" title=\"a > b\">L</a>", u"", u"", u"", Blank(26) + u"L" + Blank(4)},
+      {u"<a onclick=\"if (n>0) go()\">L</a>", u"", u"", u"", Blank(27) + u"L" + Blank(4)},
+      {u"<b data-x = 'a>b'>L</b>", u"", u"", u"", Blank(18) + u"L" + Blank(4)},
+      {u"<b x='<'>L</b>y>", u"", u"", u"", Blank(9) + u"L" + Blank(4) + u"y>"},
+      {u"<b x\"a>b\">L", u"", u"", u"", Blank(7) + u"b\">L"},
   };
   for (const auto& c : cases) {
     CWString out = BlankHtmlMarkup(c.text, c.include, c.exclude, c.elements, u"\r\n");

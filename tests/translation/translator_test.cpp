@@ -589,6 +589,15 @@ TEST_F(TranslatorTest, ShortLinesOfALongBlockAreNeverCut) {
   }
 }
 
+// A ">" in a quoted value leaves the tag whole: nothing of it is sent, and
+// the text after it is translated as text.
+TEST_F(TranslatorTest, QuotedValuesWithAngleBracketsStayInTheirTag) {
+  engine.reply = Wrap;
+  EXPECT_EQ(Run(u"<a href=\"#\" title=\"a > b\">Link</a><b onclick=\"if (n>0) go()\">x</b>"),
+            u"<a href=\"#\" title=\"【a &gt; b】\">【Link】</a><b onclick=\"if (n>0) go()\">【x】</b>");
+  for (const Call& c : engine.calls) EXPECT_FALSE(c.batch.Contains(u"go()")) << c.batch;
+}
+
 TEST(TranslatorThreadsTest, TwoThreadsShareOneObject) {
   ResetAppValues();
   rg_CorvaneFanYiLei tr;
