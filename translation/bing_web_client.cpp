@@ -139,7 +139,7 @@ void rg_CorvaneFanYiLei::TranslateViaBingWeb(CWString& result, const CWString& u
     json.Parse(parsed);
 
     if (json.GetNode(u"[0].translations").ChildCount() > 0) {
-      const CWString translation = json.GetText(u"[0].translations[0].text");
+      const CWString translation = ReplyText(json, u"[0].translations[0].text");
       sourceSegments = SplitText(batch, u"\r\n");
       translationSegments = SplitAtEscapedBreaks(translation, u"\\r\\n", true);
       result = translation;

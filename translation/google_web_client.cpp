@@ -111,11 +111,9 @@ void rg_CorvaneFanYiLei::TranslateViaGoogleWeb(CWString& result, const CWString&
     }
     CWString translation;
     for (int i = 0; i < chunkCount; ++i) {
-      const rg_CorvaneJSONJieDian* node = nullptr;
-      const CWString text = json.GetText(u"[1][0][0][5][" + CWString::FromInt(i) + u"][0]", &node);
-      // A null chunk carries nothing; a chunk whose text is "null" does.
-      if (node->type == kJsonBareValue && text == u"null") continue;
-      translation += text;
+      // A null or container chunk carries nothing; a chunk whose text is
+      // "null" does.
+      translation += ReplyText(json, u"[1][0][0][5][" + CWString::FromInt(i) + u"][0]");
     }
 
     sourceSegments = SplitText(batch, u"\r\n");

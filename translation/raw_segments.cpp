@@ -2,6 +2,15 @@
 
 #include "base/unit_search.h"
 
+CWString ReplyText(const rg_CorvaneJSONLei& reply, const CWString& path) {
+  const rg_CorvaneJSONJieDian* node = nullptr;
+  CWString text = reply.GetText(path, &node);
+  if (node == nullptr || node->type == kJsonObject || node->type == kJsonArray ||
+      (node->type == kJsonBareValue && text == u"null"))
+    return CWString();
+  return text;
+}
+
 rg_WenBenShuZuLei SplitAtEscapedBreaks(const CWString& raw, std::u16string_view separator,
                                        bool trim, bool skipEmpty) {
   rg_WenBenShuZuLei pieces;

@@ -33,7 +33,7 @@ class SogouEngine final : public KeyedEngine {
     if (!(reply.GetText(u"errorCode") == u"0")) return false;
     // The texts keep their JSON escapes: the lines are split at the escaped
     // line breaks, CR LF in the query and LF in the translation.
-    const CWString translation = reply.GetText(u"translation");
+    const CWString translation = ReplyText(reply, u"translation");
     sourceSegments = SplitAtEscapedBreaks(reply.GetText(u"query"), u"\\r\\n", false, false);
     translationSegments = SplitAtEscapedBreaks(translation, u"\\n", true, false);
     result = translation;

@@ -385,6 +385,12 @@ void rg_CorvaneFanYiLei::CallEngine(int32_t engineIndex, CWString& result, const
 }
 
 void rg_CorvaneFanYiLei::Translate(CWString& text, int32_t& charCount, double& fee, int32_t row) {
+  int32_t failedBatches = 0;
+  Translate(text, charCount, fee, row, failedBatches);
+}
+
+void rg_CorvaneFanYiLei::Translate(CWString& text, int32_t& charCount, double& fee, int32_t row,
+                                   int32_t& failedBatches) {
   int32_t engineIndex, backTranslate, noHtmlEscape;
   double pause;
   CWString sourceName, targetName;
@@ -397,17 +403,19 @@ void rg_CorvaneFanYiLei::Translate(CWString& text, int32_t& charCount, double& f
     sourceName = g_SourceLanguageName;
     targetName = g_TargetLanguageName;
   }
-  int32_t count = 0;
+  int32_t count = 0, failed = 0;
   double cost = 0;
   CWString result = TranslateDocument(text, sourceName, targetName, engineIndex, false,
-                                      noHtmlEscape != 0, count, cost, row, pause);
+                                      noHtmlEscape != 0, count, cost, row, pause, &failed);
   int32_t totalCount = count;
   double totalFee = cost;
+  failedBatches = failed;
   if (!IsTranslationFailure(result) && backTranslate != 0 && g_EngineStopRequested.load() == 0) {
     result = TranslateDocument(result, sourceName, targetName, engineIndex, true,
-                               noHtmlEscape != 0, count, cost, row, pause);
+                               noHtmlEscape != 0, count, cost, row, pause, &failed);
     totalCount += count;
     totalFee += cost;
+    failedBatches += failed;
   } else if (g_EngineStopRequested.load() != 0 && !IsTranslationFailure(result)) {
     result = u"翻译失败：手动停止";
   }
@@ -420,9 +428,18 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
                                                CWString& targetName, int32_t engineIndex,
                                                bool swapLanguages, bool noHtmlEscape,
                                                int32_t& charCount, double& fee, int32_t row,
-                                               double pauseSeconds) {
+                                               double pauseSeconds, int32_t* failedBatches) {
   charCount = 0;
   fee = 0;
+  int32_t failed = 0;
+  // Set on every way out.
+  struct Report {
+    int32_t* out;
+    const int32_t& failed;
+    ~Report() {
+      if (out) *out = failed;
+    }
+  } report{failedBatches, failed};
   EnsureEngineTables(engineIndex);
   // The stop request is read here, never cleared: the end of a run clears it,
   // and clearing it here would wipe another worker's stop.
@@ -674,14 +691,22 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
         const CWString& out = translationsOut[j];
         CWString decodedOut;
         const CWString& text = HasEscapes(out) ? (decodedOut = DecodeCharEscapes(out, 0)) : out;
+        // Texts are never blank, so an empty translation is none: a reply item
+        // without its text must not wipe the text out.
+        if (TrimmedView(text.View()).empty()) continue;
         translationAt[static_cast<size_t>(number)] = {translationText.size(), text.Str().size()};
         translationText += text.Str();
         translated[static_cast<size_t>(number)] = 1;
       }
+      if (!std::all_of(batchNumbers.begin(), batchNumbers.end(),
+                       [&](int k) { return translated[static_cast<size_t>(k)] != 0; }))
+        ++failed;
     } else if (t == 0) {
+      ++failed;
       lastFailure = result.IsEmpty() || result == kFailurePrefix ? CWString(u"翻译失败：结果为空")
                                                                  : result;
     } else {
+      ++failed;
       lastFailure = CWString(u"翻译失败：翻译前后语句数不对等。") + CWString::FromInt(s) + u"," +
                     CWString::FromInt(t);
     }

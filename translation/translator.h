@@ -49,13 +49,24 @@ class rg_CorvaneFanYiLei : public CObjectOf<rg_CorvaneFanYiLei> {
   // Translates `text` in place with the settings copied at the start; the
   // result is the document or a text beginning with "翻译失败：".
   void Translate(CWString& text, int32_t& charCount, double& fee, int32_t row);
+  // The same, and failedBatches receives the number of failed batches of
+  // all passes. A batch fails when its reply is a failure or miscounted, or
+  // when any of its texts got no translation back (a segment that matched
+  // nothing, or an empty translation, which leaves the text as it stood).
+  // A document comes back with the texts of failed batches untranslated as
+  // long as one batch put something back, so a caller that must not take a
+  // partial translation for a whole one checks this number: the batch job
+  // fails such a row, so that a retry redoes it.
+  void Translate(CWString& text, int32_t& charCount, double& fee, int32_t row,
+                 int32_t& failedBatches);
 
   // One pass. sourceName and targetName are swapped in place when asked, and
-  // an empty source name becomes "自动".
+  // an empty source name becomes "自动". failedBatches, when given, receives
+  // the pass's failed batches as Translate counts them.
   CWString TranslateDocument(const CWString& document, CWString& sourceName,
                              CWString& targetName, int32_t engineIndex, bool swapLanguages,
                              bool noHtmlEscape, int32_t& charCount, double& fee, int32_t row,
-                             double pauseSeconds);
+                             double pauseSeconds, int32_t* failedBatches = nullptr);
 
   // The engine clients, one call per batch. The two lists are emptied and
   // then hold one raw segment per entry, in matching order.

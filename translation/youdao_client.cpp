@@ -40,7 +40,7 @@ class YoudaoEngine final : public KeyedEngine {
     sourceSegments = SplitText(batch, u"\r\n", false, false);
     for (int i = 0; i < n; ++i) {
       const rg_WenBenShuZuLei pieces = SplitAtEscapedBreaks(
-          reply.GetText(u"translation[" + CWString::FromInt(i) + u"]"), u"\\n", true, false);
+          ReplyText(reply, u"translation[" + CWString::FromInt(i) + u"]"), u"\\n", true, false);
       for (const CWString& piece : pieces) translationSegments.Add(piece);
     }
     result = JoinTexts(translationSegments, u"\r\n");

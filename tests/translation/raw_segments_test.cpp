@@ -37,3 +37,15 @@ TEST(RawSegmentsTest, SplitsOnlyAtBreaksThatAreEscapesOfTheirOwn) {
   EXPECT_EQ(Texts(SplitAtEscapedBreaks(u" a \\n\\n b", u"\\n", true, true)),
             (std::vector<std::string>{"a", "b"}));
 }
+
+TEST(RawSegmentsTest, ReplyTextIsEmptyForContainersAndNull) {
+  CWString json = u"{\"s\":\"x\\n\",\"o\":{},\"a\":[[]],\"n\":null,\"q\":\"null\",\"v\":12}";
+  rg_CorvaneJSONLei reply;
+  reply.Parse(json);
+  const struct {
+    const char16_t* path;
+    const char16_t* text;
+  } cases[] = {{u"s", u"x\\n"}, {u"o", u""},     {u"a", u""},     {u"a[0]", u""},
+               {u"n", u""},       {u"q", u"null"}, {u"v", u"12"},   {u"missing", u""}};
+  for (const auto& c : cases) EXPECT_EQ(ReplyText(reply, c.path), c.text) << CWString(c.path);
+}

@@ -598,6 +598,53 @@ TEST_F(TranslatorTest, QuotedValuesWithAngleBracketsStayInTheirTag) {
   for (const Call& c : engine.calls) EXPECT_FALSE(c.batch.Contains(u"go()")) << c.batch;
 }
 
+// An empty translation is none: the text keeps its source and its batch
+// counts as failed, as does a batch whose reply failed.
+TEST_F(TranslatorTest, FailedBatchesAreCountedForTheCaller) {
+  auto translate = [&](const CWString& doc, int32_t& failed) {
+    CWString text = doc;
+    tr.Translate(text, count, fee, -1, failed);
+    return text;
+  };
+  int32_t failed = -1;
+  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s,
+                     rg_WenBenShuZuLei& t) {
+    for (const CWString& line : SplitText(batch, u"\r\n")) {
+      s.Add(line);
+      t.Add(line == u"Keep this sentence." ? CWString(u" ") : Wrap(line));
+    }
+  };
+  EXPECT_EQ(translate(u"<p>Keep this sentence.</p><p>Other</p>", failed),
+            u"<p>Keep this sentence.</p><p>【Other】</p>");
+  EXPECT_EQ(failed, 1);
+
+  // Three batches, the second failing; then all of them well.
+  CWString doc;
+  for (int i = 0; i < 45; ++i) doc += CWString::FromInt(100 + i) + CWString(95, u'x') + u"\n";
+  int calls = 0;
+  engine.custom = [&](const CWString& batch, CWString& result, rg_WenBenShuZuLei& s,
+                      rg_WenBenShuZuLei& t) {
+    if (++calls == 2) {
+      result = u"翻译失败：网络错误";
+      return;
+    }
+    for (const CWString& line : SplitText(batch, u"\r\n")) {
+      s.Add(line);
+      t.Add(u"T" + line);
+    }
+  };
+  EXPECT_FALSE(IsTranslationFailure(translate(doc, failed)));
+  EXPECT_EQ(failed, 1);
+  calls = 10;
+  EXPECT_FALSE(IsTranslationFailure(translate(doc, failed)));
+  EXPECT_EQ(failed, 0);
+  // Back-translation counts both passes.
+  TranslationSettings.backTranslate = 1;
+  calls = 0;
+  EXPECT_FALSE(IsTranslationFailure(translate(doc, failed)));
+  EXPECT_EQ(failed, 1);
+}
+
 TEST(TranslatorThreadsTest, TwoThreadsShareOneObject) {
   ResetAppValues();
   rg_CorvaneFanYiLei tr;
