@@ -16,8 +16,7 @@ bool IsSentenceEnd(char16_t c) {
   return c == u'。' || c == u'！' || c == u'？' || c == u'!' || c == u'?';
 }
 bool IsClosingWeak(char16_t c) {
-  return c == u'，' || c == u'；' || c == u',' || c == u';' || c == u'”' || c == u')' ||
-         c == u'）';
+  return c == u'，' || c == u'；' || c == u',' || c == u';' || c == u'”' || c == u')' || c == u'）';
 }
 bool IsOpeningWeak(char16_t c) { return c == u'“' || c == u'(' || c == u'（'; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -215,7 +214,8 @@ CWString SplitIntoSentenceLines(const CWString& text, int limit, const CWString&
     if (limit > 0 && e - b > limit) {
       int from = b;
       for (int cut : CutPositions(CWString(text.Data() + b, e - b), limit)) {
-        result.Str().append(text.Str(), static_cast<size_t>(from), static_cast<size_t>(b + cut - from));
+        result.Str().append(text.Str(), static_cast<size_t>(from),
+                            static_cast<size_t>(b + cut - from));
         result += u"\r\n";
         from = b + cut;
       }

@@ -387,7 +387,8 @@ TEST_F(SpecificClientTest, ItemsWithoutATextGiveEmptyTranslations) {
     Client client;
     const char* reply;
   } cases[] = {
-      {FakeKeyedService::kBaidu, &rg_CorvaneFanYiLei::TranslateViaBaidu, R"({"trans_result":[{}]})"},
+      {FakeKeyedService::kBaidu, &rg_CorvaneFanYiLei::TranslateViaBaidu,
+       R"({"trans_result":[{}]})"},
       {FakeKeyedService::kBaidu, &rg_CorvaneFanYiLei::TranslateViaBaidu,
        R"({"trans_result":[{"src":"a","dst":{}}]})"},
       {FakeKeyedService::kBaidu, &rg_CorvaneFanYiLei::TranslateViaBaidu,

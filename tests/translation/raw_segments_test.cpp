@@ -45,7 +45,7 @@ TEST(RawSegmentsTest, ReplyTextIsEmptyForContainersAndNull) {
   const struct {
     const char16_t* path;
     const char16_t* text;
-  } cases[] = {{u"s", u"x\\n"}, {u"o", u""},     {u"a", u""},     {u"a[0]", u""},
-               {u"n", u""},       {u"q", u"null"}, {u"v", u"12"},   {u"missing", u""}};
+  } cases[] = {{u"s", u"x\\n"}, {u"o", u""},     {u"a", u""},   {u"a[0]", u""},
+               {u"n", u""},     {u"q", u"null"}, {u"v", u"12"}, {u"missing", u""}};
   for (const auto& c : cases) EXPECT_EQ(ReplyText(reply, c.path), c.text) << CWString(c.path);
 }

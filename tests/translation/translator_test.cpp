@@ -24,11 +24,21 @@ CWString JsonEscaped(const CWString& s) {
   for (int i = 0; i < s.Length(); ++i) {
     char16_t c = s[i];
     switch (c) {
-      case u'"': out += u"\\\""; break;
-      case u'\\': out += u"\\\\"; break;
-      case u'\n': out += u"\\n"; break;
-      case u'\r': out += u"\\r"; break;
-      case u'\t': out += u"\\t"; break;
+      case u'"':
+        out += u"\\\"";
+        break;
+      case u'\\':
+        out += u"\\\\";
+        break;
+      case u'\n':
+        out += u"\\n";
+        break;
+      case u'\r':
+        out += u"\\r";
+        break;
+      case u'\t':
+        out += u"\\t";
+        break;
       default:
         if (c < 0x20 || c > 0x7E) {
           static const char16_t hex[] = u"0123456789abcdef";
@@ -383,8 +393,7 @@ TEST_F(TranslatorTest, LineBreaksFromReferencesBecomeBlanks) {
 
 TEST_F(TranslatorTest, EchoedSegmentsThatDifferArePlacedByPosition) {
   // The engine echoes the sources with their blanks normalised.
-  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s,
-                     rg_WenBenShuZuLei& t) {
+  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
     for (const CWString& line : SplitText(batch, u"\r\n")) {
       CWString echoed = line;
       echoed.Replace(u"  ", u" ");
@@ -404,8 +413,7 @@ TEST_F(TranslatorTest, UnmatchedSegmentGoesThroughTheMessageBoxHook) {
     return 1;
   };
   SetUiHooks(hooks);
-  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s,
-                     rg_WenBenShuZuLei& t) {
+  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
     s.Add(u"a");
     s.Add(u"stranger");
     s.Add(u"b");
@@ -501,7 +509,8 @@ TEST_F(TranslatorTest, LinesBetweenTheMarkupMatchTheMaskedCopy) {
 // or a text sixteen on reads reused memory.
 TEST_F(TranslatorTest, DecodedTextsThatLoseLeadingBlanksAreKept) {
   CWString doc, lines;
-  for (int i = 0; i < 20; ++i) doc += u"<p>&#12288;&#12288;第" + CWString::FromInt(i) + u"段。</p>\n";
+  for (int i = 0; i < 20; ++i)
+    doc += u"<p>&#12288;&#12288;第" + CWString::FromInt(i) + u"段。</p>\n";
   for (int i = 0; i < 17; ++i) lines += u"&#32;a" + CWString::FromInt(i) + u"\n";
   const CWString out = Run(doc);
   int at = 0;
@@ -548,8 +557,7 @@ TEST_F(TranslatorTest, SourcesTakenFromTheBatchMatchTheirOwnText) {
     return 1;
   };
   SetUiHooks(hooks);
-  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s,
-                     rg_WenBenShuZuLei& t) {
+  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
     for (const CWString& line : SplitText(batch, u"\r\n")) {
       s.Add(line);
       t.Add(JsonEscaped(Wrap(line)));
@@ -564,8 +572,7 @@ TEST_F(TranslatorTest, SourcesTakenFromTheBatchMatchTheirOwnText) {
 // Texts go out decoded, so what comes back is characters: written into the
 // page, each "&" is a reference again and the page shows what it showed.
 TEST_F(TranslatorTest, AnAmpersandInATranslationIsEscaped) {
-  EXPECT_EQ(Run(u"<p>Write &amp;lt; to show &lt;</p>"),
-            u"<p>Write &amp;lt; to show &lt;</p>");
+  EXPECT_EQ(Run(u"<p>Write &amp;lt; to show &lt;</p>"), u"<p>Write &amp;lt; to show &lt;</p>");
   EXPECT_EQ(engine.calls.back().batch, u"Write &lt; to show <");
   EXPECT_EQ(Run(u"<p title=\"&amp;#0;\">&amp;#0;</p>"), u"<p title=\"&amp;#0;\">&amp;#0;</p>");
 }
@@ -582,8 +589,7 @@ TEST_F(TranslatorTest, ShortLinesOfALongBlockAreNeverCut) {
     ASSERT_GE(engine.calls.size(), 2u) << CWString(end);
     for (const Call& c : engine.calls) {
       for (const CWString& line : SplitText(c.batch, u"\r\n")) {
-        EXPECT_TRUE(line.StartsWith(u"FutureWarning ") && line.EndsWith(u" in module"))
-            << line;
+        EXPECT_TRUE(line.StartsWith(u"FutureWarning ") && line.EndsWith(u" in module")) << line;
       }
     }
   }
@@ -593,8 +599,9 @@ TEST_F(TranslatorTest, ShortLinesOfALongBlockAreNeverCut) {
 // the text after it is translated as text.
 TEST_F(TranslatorTest, QuotedValuesWithAngleBracketsStayInTheirTag) {
   engine.reply = Wrap;
-  EXPECT_EQ(Run(u"<a href=\"#\" title=\"a > b\">Link</a><b onclick=\"if (n>0) go()\">x</b>"),
-            u"<a href=\"#\" title=\"【a &gt; b】\">【Link】</a><b onclick=\"if (n>0) go()\">【x】</b>");
+  EXPECT_EQ(
+      Run(u"<a href=\"#\" title=\"a > b\">Link</a><b onclick=\"if (n>0) go()\">x</b>"),
+      u"<a href=\"#\" title=\"【a &gt; b】\">【Link】</a><b onclick=\"if (n>0) go()\">【x】</b>");
   for (const Call& c : engine.calls) EXPECT_FALSE(c.batch.Contains(u"go()")) << c.batch;
 }
 
@@ -607,8 +614,7 @@ TEST_F(TranslatorTest, FailedBatchesAreCountedForTheCaller) {
     return text;
   };
   int32_t failed = -1;
-  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s,
-                     rg_WenBenShuZuLei& t) {
+  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
     for (const CWString& line : SplitText(batch, u"\r\n")) {
       s.Add(line);
       t.Add(line == u"Keep this sentence." ? CWString(u" ") : Wrap(line));
