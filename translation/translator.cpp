@@ -29,12 +29,8 @@ namespace {
 
 constexpr char16_t kFailurePrefix[] = u"翻译失败：";
 constexpr char16_t kStopped[] = u"翻译失败：手动停止";
-constexpr int32_t kBatchLimits[] = {2000, 2000, 2000, 2000, 500};
-constexpr double kPrices[] = {0.00004, 0.000049, 0.000048, 0, 0};
 
 std::atomic<TranslationProgressEvent::Handler> g_progressHandler{nullptr};
-
-int32_t ClampEngine(int32_t i) { return std::clamp(i, 0, 4); }
 
 // The pause after a batch; ends early on a stop request.
 void PauseAfterBatch(double seconds) {
@@ -62,8 +58,8 @@ TranslationProgressEvent::Handler TranslationProgressHandler() { return g_progre
 
 bool IsTranslationFailure(const CWString& text) { return text.StartsWith(kFailurePrefix); }
 
-int32_t EngineBatchLimit(int32_t engineIndex) { return kBatchLimits[ClampEngine(engineIndex)]; }
-double EnginePricePerChar(int32_t engineIndex) { return kPrices[ClampEngine(engineIndex)]; }
+int32_t EngineBatchLimit(int32_t engineIndex) { return EngineFactsOf(engineIndex).batchLimit; }
+double EnginePricePerChar(int32_t engineIndex) { return EngineFactsOf(engineIndex).pricePerChar; }
 
 rg_CorvaneFanYiLei::rg_CorvaneFanYiLei(const rg_CorvaneFanYiLei& o) : CObjectOf(o) {
   CopyFieldsFrom(o);
