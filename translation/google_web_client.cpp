@@ -13,6 +13,7 @@
 #include "services/web_fetch.h"
 #include "text/text_file.h"
 #include "text/url_html_text.h"
+#include "translation/client_support.h"
 #include "translation/engine_hosts.h"
 #include "translation/engine_tables.h"
 #include "translation/raw_segments.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int kAttempts = 5;
-constexpr char16_t kFailurePrefix[] = u"翻译失败：";
 constexpr char16_t kPath[] = u"/_/TranslateWebserverUi/data/batchexecute";
 constexpr char16_t kFixedQuery[] =
     u"?rpcids=MkEWBc&f.sid=-7051236980125347711&bl=boq_translate-webserver_20210915.09_p0";
@@ -123,5 +123,5 @@ void rg_CorvaneFanYiLei::TranslateViaGoogleWeb(CWString& result, const CWString&
       return;
     }
   }
-  result = kFailurePrefix + lastInner;
+  result = TranslationFailure(lastInner.View());
 }

@@ -11,15 +11,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <utility>
 #include <vector>
 
 #include "base/app_values.h"
 #include "platform/os/system.h"
 #include "platform/os/ui_hooks.h"
-#include "text/file_helpers.h"
 #include "text/text_helpers.h"
+#include "translation/client_support.h"
 #include "translation/document_pass.h"
 #include "translation/engine_tables.h"
 
@@ -27,25 +26,14 @@ using namespace document_pass;
 
 namespace {
 
-constexpr char16_t kFailurePrefix[] = u"翻译失败：";
-constexpr char16_t kStopped[] = u"翻译失败：手动停止";
+constexpr char16_t kStopped[] = u"手动停止";
 
 std::atomic<TranslationProgressEvent::Handler> g_progressHandler{nullptr};
 
-// The pause after a batch; ends early on a stop request.
+// The pause after a batch, an hour at most; ends early on a stop request.
 void PauseAfterBatch(double seconds) {
   if (!(seconds > 0)) return;
-  seconds = std::min(seconds, 3600.0);
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
-  while (g_EngineStopRequested.load() == 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now())
-                    .count();
-    if (left <= 0) break;
-    static const std::atomic<bool> neverSet{false};
-    WaitForFlag(neverSet, std::min<int64_t>(left, 20));
-  }
+  PauseUnlessStopped(static_cast<int64_t>(std::min(seconds, 3600.0) * 1000));
 }
 
 }  // namespace
@@ -56,7 +44,9 @@ void SetTranslationProgressHandler(TranslationProgressEvent::Handler handler) {
 
 TranslationProgressEvent::Handler TranslationProgressHandler() { return g_progressHandler.load(); }
 
-bool IsTranslationFailure(const CWString& text) { return text.StartsWith(kFailurePrefix); }
+bool IsTranslationFailure(const CWString& text) {
+  return text.StartsWith(kTranslationFailurePrefix);
+}
 
 int32_t EngineBatchLimit(int32_t engineIndex) { return EngineFactsOf(engineIndex).batchLimit; }
 double EnginePricePerChar(int32_t engineIndex) { return EngineFactsOf(engineIndex).pricePerChar; }
@@ -158,7 +148,7 @@ void rg_CorvaneFanYiLei::Translate(CWString& text, int32_t& charCount, double& f
     totalFee += cost;
     failedBatches += failed;
   } else if (g_EngineStopRequested.load() != 0 && !IsTranslationFailure(result)) {
-    result = kStopped;
+    result = TranslationFailure(kStopped);
   }
   text = std::move(result);
   charCount = totalCount;
@@ -218,7 +208,7 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
   PassTranslations translations(texts.distinct);
   const bool stopped = !SendBatches(texts.distinct, pass, translations);
   if (failedBatches) *failedBatches = pass.failed;
-  if (stopped) return CWString(kStopped);
+  if (stopped) return TranslationFailure(kStopped);
   if (!pass.anySucceeded) return pass.lastFailure;
   return Reassemble(work, texts, translations, noHtmlEscape);
 }
@@ -264,13 +254,14 @@ void rg_CorvaneFanYiLei::TakeBatch(const DistinctTexts& distinct, const std::vec
   const int s = sources.GetCount(), t = translationsOut.GetCount();
   if (t == 0) {
     ++pass.failed;
-    pass.lastFailure =
-        result.IsEmpty() || result == kFailurePrefix ? CWString(u"翻译失败：结果为空") : result;
+    pass.lastFailure = result.IsEmpty() || result == kTranslationFailurePrefix
+                           ? TranslationFailure(u"结果为空")
+                           : result;
     return;
   }
   if (s != t) {
     ++pass.failed;
-    pass.lastFailure = CWString(u"翻译失败：翻译前后语句数不对等。") + CWString::FromInt(s) + u"," +
+    pass.lastFailure = TranslationFailure(u"翻译前后语句数不对等。") + CWString::FromInt(s) + u"," +
                        CWString::FromInt(t);
     return;
   }
