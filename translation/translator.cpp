@@ -157,13 +157,25 @@ void rg_CorvaneFanYiLei::Translate(CWString& text, int32_t& charCount, double& f
 
 // What one pass sends with, and what its batches add up to.
 struct rg_CorvaneFanYiLei::PassBatches {
+  PassBatches(const CWString& source, const CWString& target, int32_t engine, int32_t forRow,
+              double pause, int32_t& count, double& feeSum)
+      : sourceName(source),
+        targetName(target),
+        engineIndex(engine),
+        row(forRow),
+        pauseSeconds(pause),
+        limit(EngineBatchLimit(engine)),
+        price(EnginePricePerChar(engine)),
+        charCount(count),
+        fee(feeSum) {}
+
   const CWString& sourceName;
   const CWString& targetName;
-  int32_t engineIndex;
-  int32_t row;
-  double pauseSeconds;
-  int32_t limit;
-  double price;
+  const int32_t engineIndex;
+  const int32_t row;
+  const double pauseSeconds;
+  const int32_t limit;
+  const double price;
   int32_t& charCount;
   double& fee;
   int32_t failed = 0;
@@ -184,27 +196,16 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
   // and clearing it here would wipe another worker's stop.
   if (swapLanguages) std::swap(sourceName, targetName);
   if (sourceName.IsEmpty()) sourceName = u"自动";
-  const int32_t limit = EngineBatchLimit(engineIndex);
 
   const ScannedDocument scan = ScanDocument(document);
   const CWString& work = scan.Work();
   const std::optional<CWString> masked = MaskKeptKeywords(work);
-  const CollectedTexts texts = CollectTexts(scan, limit, masked ? &*masked : nullptr);
+  const CollectedTexts texts =
+      CollectTexts(scan, EngineBatchLimit(engineIndex), masked ? &*masked : nullptr);
   // Nothing to translate: the document comes back as it is.
   if (texts.distinct.Count() == 0) return work;
 
-  PassBatches pass{sourceName,
-                   targetName,
-                   engineIndex,
-                   row,
-                   pauseSeconds,
-                   limit,
-                   EnginePricePerChar(engineIndex),
-                   charCount,
-                   fee,
-                   0,
-                   false,
-                   {}};
+  PassBatches pass(sourceName, targetName, engineIndex, row, pauseSeconds, charCount, fee);
   PassTranslations translations(texts.distinct);
   const bool stopped = !SendBatches(texts.distinct, pass, translations);
   if (failedBatches) *failedBatches = pass.failed;
@@ -235,7 +236,7 @@ bool rg_CorvaneFanYiLei::SendBatches(const DistinctTexts& distinct, PassBatches&
     const CWString sourceCode = LookupLanguageCode(pass.sourceName, pass.engineIndex);
     CWString result;
     rg_WenBenShuZuLei sources, translationsOut;
-    if (pass.engineIndex >= 0 && pass.engineIndex <= 4)
+    if (IsEngineIndex(pass.engineIndex))
       CallEngine(pass.engineIndex, result, batch, sourceCode, targetCode, sources, translationsOut);
     PauseAfterBatch(pass.pauseSeconds);
     TakeBatch(distinct, numbers, batch.Length(), result, sources, translationsOut, pass,
