@@ -115,6 +115,19 @@ TEST(BlankHtmlMarkupTest, Cases) {
   }
 }
 
+// A quote that does not close within 4,096 units is an ordinary character.
+TEST(BlankHtmlMarkupTest, AQuoteReachesAsFarAsItsBound) {
+  for (int length : {4000, 5000}) {
+    const CWString tag = u"<a title=\"" + CWString(length, u'x') + u">";
+    const CWString text = tag + u"y\">z";
+    const CWString out = BlankHtmlMarkup(text, u"", u"", u"", u"\r\n");
+    // Within the bound the value closes after "y"; beyond it the tag ends at
+    // the first ">".
+    const int tagLength = length < 4096 ? text.Length() - 1 : tag.Length();
+    EXPECT_EQ(out, Blank(tagLength) + text.Mid(tagLength)) << length;
+  }
+}
+
 // The lines found between the markup are the lines of the blanked copy, on
 // random pages full of line breaks, blanks and broken markup.
 TEST(SentenceLinesTest, LinesOutsideMarkupMatchTheBlankedCopy) {
