@@ -343,8 +343,9 @@ class PageStream {
   }
 
   void Pass() {
-    Tracker tagTracker;  // named selectors: the tag's counts
-    int32_t gt = -1;     // the first ">" after the current "<"
+    Tracker tagTracker;    // named selectors: the tag's counts
+    int32_t firstGt = -1;  // the first ">" after the current "<"
+    int32_t gt = -1;       // the ">" that ends the current tag
     int32_t matches = 0;
     for (int32_t q = lower_.Next('<', 0); q >= 0; q = lower_.Next('<', q + 1)) {
       const bool slash = lower_.At(q + 1) == u'/';
@@ -379,13 +380,14 @@ class PageStream {
 
       // q as a candidate.
       DoEvents();
+      if (firstGt <= q) {
+        firstGt = lower_.Next('>', q + 1);
+        if (firstGt < 0) return;  // no later tag can be complete, nor closed
+      }
       // Each candidate's own end: one inside a quoted value of the tag
       // before it may end elsewhere.
-      gt = HtmlTagEnd(page_.View(), q);
-      if (gt < 0) {
-        if (lower_.Next('>', q + 1) < 0) return;  // no later tag can be complete, nor closed
-        continue;
-      }
+      gt = HtmlTagEnd(page_.View(), q, firstGt);
+      if (gt < 0) continue;
       if (anyTag_ && slash) continue;
       if (!sel_.wanted.IsEmpty() && !TagMatches(page_.Mid(q, gt - q + 1), sel_.wanted)) continue;
       if (!collect_ && matches++ != index_) continue;
@@ -656,19 +658,25 @@ int32_t QuotedValueEnd(std::u16string_view text, int32_t lt, int32_t quote) {
   while (k > lt + 1 && IsAsciiBlank(text[static_cast<size_t>(k) - 1])) --k;
   if (k <= lt + 1 || text[static_cast<size_t>(k) - 1] != u'=') return -1;
   const size_t from = static_cast<size_t>(quote) + 1;
-  const size_t to = std::min(text.size(), from + kQuotedValueReach);
+  const size_t to = std::min(text.size(), static_cast<size_t>(lt) + 1 + kQuotedValueReach);
+  if (from >= to) return -1;
   const char16_t* d = text.data();
   const char16_t* close = FindUnit(d + from, d + to, text[static_cast<size_t>(quote)]);
   return close ? static_cast<int32_t>(close - d) : -1;
 }
 
-int32_t HtmlTagEnd(std::u16string_view text, int32_t lt) {
+int32_t HtmlTagEnd(std::u16string_view text, int32_t lt, int32_t firstGt) {
   const char16_t* d = text.data();
   const char16_t* e = d + text.size();
+  // Every quoted value closes before `window`: past it, the first ">" ends
+  // the tag.
+  const char16_t* window =
+      d + std::min(text.size(), static_cast<size_t>(lt) + 1 + kQuotedValueReach);
+  const char16_t* gt = firstGt > lt ? d + firstGt : nullptr;
   for (const char16_t* p = d + lt + 1;;) {
-    const char16_t* gt = FindUnit(p, e, u'>');
+    if (!gt || gt < p) gt = FindUnit(p, e, u'>');
     if (!gt) return -1;
-    const char16_t* q = FindAnyUnit(p, gt, u'"', u'\'', u'\'');
+    const char16_t* q = FindAnyUnit(p, std::min(gt, window), u'"', u'\'', u'\'');
     if (!q) return static_cast<int32_t>(gt - d);
     const int32_t close = QuotedValueEnd(text, lt, static_cast<int32_t>(q - d));
     p = close >= 0 ? d + close + 1 : q + 1;

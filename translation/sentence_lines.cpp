@@ -244,15 +244,18 @@ inline bool MatchesAt(const std::u16string& t, size_t i, const std::u16string& p
 
 // The end (one past its ">") of the tag at s, by the rule of nested angle
 // brackets with every quoted value skipped: a "<" or ">" inside one counts for
-// nothing. -1 when the tag does not end.
+// nothing. Quoted values lie within kQuotedValueReach units of the "<", and
+// the rule is followed that far: a tag still open there ends at the first ">"
+// it met, or else at the first ">" after. -1 when the tag does not end.
 int TagEndSkippingQuotes(const std::u16string& t, int s) {
   const std::u16string_view text(t);
   int compareWith = s, lastLt = s, firstEnd = -1;
   const char16_t units[] = {u'<', u'>', u'"', u'\''};
   int end = -1;
   const char16_t* d = t.data();
+  const char16_t* window = d + std::min(t.size(), static_cast<size_t>(s) + 1 + kQuotedValueReach);
   const char16_t* skipTo = nullptr;
-  ForEachUnitOf(d + s + 1, d + t.size(), units, [&](const char16_t* q) {
+  ForEachUnitOf(d + s + 1, window, units, [&](const char16_t* q) {
     if (q < skipTo) return true;
     const int at = static_cast<int>(q - d);
     if (*q == u'"' || *q == u'\'') {
@@ -272,7 +275,10 @@ int TagEndSkippingQuotes(const std::u16string& t, int s) {
     compareWith = lastLt;
     return true;
   });
-  return end >= 0 ? end : firstEnd;
+  if (end >= 0) return end;
+  if (firstEnd >= 0) return firstEnd;
+  const char16_t* gt = FindUnit(window, d + t.size(), u'>');
+  return gt ? static_cast<int>(gt - d) + 1 : -1;
 }
 
 // Whether a quoted value of the tag at s runs past the ">" at g.
