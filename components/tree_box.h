@@ -202,6 +202,9 @@ class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJia
   int32_t FindRootItemWithImage2();
 
   // --- Snapshot and images --------------------------------------------------
+  // A TreeItemSnapshot: the item count and the selection (int32 each, the
+  // selection -1 when it names no item), then a copy of the item buffer. It
+  // carries no header size: reader and writer keep the same colour setting.
   CByteBuffer ExportItems();
   // Takes a snapshot well formed for this tree's header size (item count,
   // selection, then exactly that many records, the first of level 0, each
