@@ -65,8 +65,9 @@ struct TreeItemExtent {
 // - The selected, top, hot and edited items follow inserts and removals
 //   before them. A removal holding the selected item keeps its index; one
 //   holding the edited item closes the editor without committing; a top item
-//   that is gone gives way to the last full page. Clear and ImportItems show
-//   item 0 first; Clear also clears the selection.
+//   that is gone gives way to the last full page, one hidden by closing an
+//   ancestor to that ancestor. Clear and ImportItems show item 0 first;
+//   Clear also clears the selection.
 // - Everything runs on the UI thread.
 class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJianBuJuQi> {
  public:
@@ -386,6 +387,11 @@ class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJia
   void PaintRows(int32_t& contentWidth);
   void PaintTreeLines();
   void LayOutScrollBars(int32_t contentWidth, bool& grew);
+  // A top item hidden by closing one of its ancestors gives way to the
+  // visible ancestor; true when it moved.
+  bool RevealTopItem();
+  // Puts the vertical bar on the top item's row (row 1 without a bar).
+  void ShowTopRowOnBar();
 
   int32_t itemColoursOff_ = 0;
   int32_t headerSize_ = kHeaderSize;

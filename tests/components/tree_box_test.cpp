@@ -445,6 +445,35 @@ TEST_F(TreeBoxTest, ATopItemThatIsGoneGivesWayToTheLastFullPage) {
   EXPECT_EQ(tree.topItem, 0);
 }
 
+TEST_F(TreeBoxTest, ClosingAnAncestorOfTheTopItemBringsThatAncestorToTheTop) {
+  // first(0), a(1) with 50 children, b(52) with 500, both open.
+  tree.autoRedraw = 0;
+  tree.Clear();
+  tree.AppendItem(u"first", 0, 0, 0, 0);
+  tree.AppendItem(u"a", 0, 0, 2, 0);
+  for (int i = 0; i < 50; ++i) tree.AppendItem(u"a child", 0, 0, 0, 1);
+  tree.AppendItem(u"b", 0, 0, 2, 0);
+  for (int i = 0; i < 500; ++i) tree.AppendItem(u"b child", 0, 0, 0, 1);
+  tree.autoRedraw = 1;
+  tree.Repaint(-1);
+  tree.SetSelectedItem(1);
+  PumpEvents();
+  tree.OnWheel(-30);  // the view among a's children, a selected above it
+  PumpEvents();
+  ASSERT_EQ(tree.rowItems.front(), 30);
+  Key(kLeft);  // closes a
+  ASSERT_EQ(tree.GetItemExpandState(1), 0);
+  EXPECT_EQ(tree.topItem, 1);
+  ASSERT_FALSE(tree.rowItems.empty());
+  EXPECT_EQ(tree.rowItems.front(), 1);
+  EXPECT_EQ(tree.rowItems[1], 52);
+  for (int32_t item : tree.rowItems) EXPECT_GE(tree.FindVisibleRowEntry(item), 0) << item;
+  // The bar names the same row, so scrolling goes on from there.
+  EXPECT_EQ(tree.vScroll.position, 2);
+  tree.OnWheel(-1);
+  EXPECT_EQ(tree.rowItems.front(), 52);
+}
+
 TEST_F(TreeBoxTest, LongTextsAreCutAndTheHorizontalBarReachesTheirEnd) {
   const CWString longText(std::u16string(2000, u'W'));
   tree.SetItemFields(4, &longText, -1, -1);
