@@ -66,8 +66,9 @@ struct TreeItemExtent {
 //   before them. A removal holding the selected item keeps its index; one
 //   holding the edited item closes the editor without committing; a top item
 //   that is gone gives way to the last full page, one hidden by closing an
-//   ancestor to that ancestor. Clear and ImportItems show item 0 first;
-//   Clear also clears the selection.
+//   ancestor to that ancestor, and the vertical bar follows the top item
+//   moved so. Clear and ImportItems show item 0 first; Clear also clears
+//   the selection.
 // - Everything runs on the UI thread.
 class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJianBuJuQi> {
  public:
@@ -96,9 +97,9 @@ class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJia
         Deep(&T::rowGap), Deep(&T::hotTracking), Deep(&T::showLines), Deep(&T::showCheckBoxes),
         Deep(&T::visibleCount), With<kState>(&T::changeNumber_), With<kState>(&T::visibleRows_),
         With<kState>(&T::visibleBuiltFor_), With<kState>(&T::topLocationFor_),
-        With<kState>(&T::topGone_), With<kCopy | kComparePointee>(&T::tables_),
-        Deep(&T::paintEnabled), Skip(&T::KeyDown), Skip(&T::ExpandToggling),
-        Skip(&T::CheckToggling), Skip(&T::CheckToggled));
+        With<kState>(&T::topGone_), With<kState>(&T::topShifted_),
+        With<kCopy | kComparePointee>(&T::tables_), Deep(&T::paintEnabled), Skip(&T::KeyDown),
+        Skip(&T::ExpandToggling), Skip(&T::CheckToggling), Skip(&T::CheckToggled));
   }
 
   // handler(receiver, tree, user value, arguments...).
@@ -390,7 +391,8 @@ class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJia
   // A top item hidden by closing one of its ancestors gives way to the
   // visible ancestor; true when it moved.
   bool RevealTopItem();
-  // Puts the vertical bar on the top item's row (row 1 without a bar).
+  // After the paint moved the top item: puts the vertical bar on its row
+  // (row 1 without a bar), so that scrolling goes on from what is shown.
   void ShowTopRowOnBar();
 
   int32_t itemColoursOff_ = 0;
@@ -404,6 +406,7 @@ class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJia
   TreeItemLocation topLocation_;
   uint64_t topLocationFor_ = 0;
   bool topGone_ = false;
+  bool topShifted_ = false;  // moved with an edit before it; the bar follows
   std::vector<std::shared_ptr<const IndexTable>> tables_ =
       std::vector<std::shared_ptr<const IndexTable>>(kTableKinds);
   uint64_t tableBuiltFor_[kTableKinds] = {0, 0, 0, 0};

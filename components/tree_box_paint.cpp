@@ -31,6 +31,9 @@ void rg_CorvaneShuXingKuang::Repaint(int32_t firstItem) {
   StartIndexBuilds();
   itemCanvas.SetBackgroundColour(backColour);
   if (itemBackColour == static_cast<ColorRef>(-1)) itemBackColour = backColour;
+  // A top item the caller names is where the caller wants it.
+  bool topMoved = firstItem < 0 && topShifted_;
+  topShifted_ = false;
   if (firstItem < 0) {
     firstItem = topItem;
   } else if (firstItem != topItem) {
@@ -62,8 +65,9 @@ void rg_CorvaneShuXingKuang::Repaint(int32_t firstItem) {
     topItem = std::max(GetItemOfVisibleRow(std::max(visibleCount - full + 1, 1)), 0);
     topLocationItem_ = -1;
     topGone_ = false;
+    topMoved = true;
   }
-  const bool topMoved = RevealTopItem();
+  if (RevealTopItem()) topMoved = true;
   int32_t contentWidth = 0;
   PaintRows(contentWidth);
   if (showLines == 1) PaintTreeLines();

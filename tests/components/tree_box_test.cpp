@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -472,6 +473,43 @@ TEST_F(TreeBoxTest, ClosingAnAncestorOfTheTopItemBringsThatAncestorToTheTop) {
   EXPECT_EQ(tree.vScroll.position, 2);
   tree.OnWheel(-1);
   EXPECT_EQ(tree.rowItems.front(), 52);
+}
+
+TEST_F(TreeBoxTest, TheVerticalBarFollowsATopItemMovedByEdits) {
+  tree.autoRedraw = 0;
+  tree.Clear();
+  for (int i = 0; i < 100; ++i) tree.AppendItem(u"item", 0, 0, 0, 0);
+  tree.autoRedraw = 1;
+  tree.Repaint(-1);
+  tree.OnWheel(-49);
+  ASSERT_EQ(tree.rowItems.front(), 49);
+  ASSERT_EQ(tree.vScroll.position, 50);
+  struct Case {
+    const char* what;
+    std::function<void()> edit;
+    int32_t top;
+  } cases[] = {
+      {"ten removed above",
+       [&] {
+         for (int i = 0; i < 10; ++i)
+           tree.ReplaceItemSubtree(0, Tree::kReplaceWithItem, CByteBuffer(), 0);
+       },
+       39},
+      // Under a closed item: the top item moves, its row does not.
+      {"one inserted above", [&] { tree.InsertItem(0, u"child", 0, -1, 0, 0); }, 40},
+      {"imported", [&] { tree.ImportItems(tree.ExportItems()); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.edit();
+    PumpEvents();
+    EXPECT_EQ(tree.rowItems.front(), c.top);
+    // The bar names the row shown, so one notch moves one row.
+    EXPECT_EQ(tree.vScroll.position, tree.GetVisibleRowNumber(c.top));
+    tree.OnWheel(-1);
+    EXPECT_EQ(tree.rowItems.front(), tree.GetItemOfVisibleRow(tree.GetVisibleRowNumber(c.top) + 1));
+    tree.OnWheel(1);
+  }
 }
 
 TEST_F(TreeBoxTest, LongTextsAreCutAndTheHorizontalBarReachesTheirEnd) {
