@@ -114,10 +114,12 @@ void rg_CorvaneGunDongTiao::Draw(int32_t part, int32_t look) {
   DrawEndButton(trackLength - arrowLength, part == kEndButton, look == 1);
 
   canvas.SetPenColour(part == kThumb ? 0x8050FF : 0xB99D7F);
+  // Without a range the thumb may be as long as an int holds.
+  const int32_t thumbEnd = Saturate(int64_t{thumbStart} + thumbLength);
   if (Vertical()) {
-    canvas.DrawRoundRectangle(0, thumbStart, arrowLength, thumbStart + thumbLength, 5, 5);
+    canvas.DrawRoundRectangle(0, thumbStart, arrowLength, thumbEnd, 5, 5);
   } else {
-    canvas.DrawRoundRectangle(thumbStart, 0, thumbStart + thumbLength, arrowLength, 5, 5);
+    canvas.DrawRoundRectangle(thumbStart, 0, thumbEnd, arrowLength, 5, 5);
   }
   const int32_t m = thumbStart + thumbLength / 2;
   static constexpr int32_t kShortGrip[] = {-1, 0};

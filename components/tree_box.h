@@ -65,8 +65,10 @@ struct TreeItemExtent {
 // - The selected, top, hot and edited items follow inserts and removals
 //   before them. A removal holding the selected item keeps its index; one
 //   holding the edited item closes the editor without committing; a top item
-//   that is gone gives way to the last full page. Clear and ImportItems show
-//   item 0 first; Clear also clears the selection.
+//   that is gone gives way to the last full page, one hidden by closing an
+//   ancestor to that ancestor, and the vertical bar follows the top item
+//   moved so. Clear and ImportItems show item 0 first; Clear also clears
+//   the selection.
 // - Everything runs on the UI thread.
 class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJianBuJuQi> {
  public:
@@ -95,9 +97,9 @@ class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJia
         Deep(&T::rowGap), Deep(&T::hotTracking), Deep(&T::showLines), Deep(&T::showCheckBoxes),
         Deep(&T::visibleCount), With<kState>(&T::changeNumber_), With<kState>(&T::visibleRows_),
         With<kState>(&T::visibleBuiltFor_), With<kState>(&T::topLocationFor_),
-        With<kState>(&T::topGone_), With<kCopy | kComparePointee>(&T::tables_),
-        Deep(&T::paintEnabled), Skip(&T::KeyDown), Skip(&T::ExpandToggling),
-        Skip(&T::CheckToggling), Skip(&T::CheckToggled));
+        With<kState>(&T::topGone_), With<kState>(&T::topShifted_),
+        With<kCopy | kComparePointee>(&T::tables_), Deep(&T::paintEnabled), Skip(&T::KeyDown),
+        Skip(&T::ExpandToggling), Skip(&T::CheckToggling), Skip(&T::CheckToggled));
   }
 
   // handler(receiver, tree, user value, arguments...).
@@ -202,6 +204,9 @@ class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJia
   int32_t FindRootItemWithImage2();
 
   // --- Snapshot and images --------------------------------------------------
+  // A TreeItemSnapshot: the item count and the selection (int32 each, the
+  // selection -1 when it names no item), then a copy of the item buffer. It
+  // carries no header size: reader and writer keep the same colour setting.
   CByteBuffer ExportItems();
   // Takes a snapshot well formed for this tree's header size (item count,
   // selection, then exactly that many records, the first of level 0, each
@@ -383,6 +388,12 @@ class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJia
   void PaintRows(int32_t& contentWidth);
   void PaintTreeLines();
   void LayOutScrollBars(int32_t contentWidth, bool& grew);
+  // A top item hidden by closing one of its ancestors gives way to the
+  // visible ancestor; true when it moved.
+  bool RevealTopItem();
+  // After the paint moved the top item: puts the vertical bar on its row
+  // (row 1 without a bar), so that scrolling goes on from what is shown.
+  void ShowTopRowOnBar();
 
   int32_t itemColoursOff_ = 0;
   int32_t headerSize_ = kHeaderSize;
@@ -395,6 +406,7 @@ class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJia
   TreeItemLocation topLocation_;
   uint64_t topLocationFor_ = 0;
   bool topGone_ = false;
+  bool topShifted_ = false;  // moved with an edit before it; the bar follows
   std::vector<std::shared_ptr<const IndexTable>> tables_ =
       std::vector<std::shared_ptr<const IndexTable>>(kTableKinds);
   uint64_t tableBuiltFor_[kTableKinds] = {0, 0, 0, 0};

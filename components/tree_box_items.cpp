@@ -431,7 +431,9 @@ void rg_CorvaneShuXingKuang::ItemsChanged(int32_t at, int32_t removed, int32_t i
       follow(editedItem_);
     }
   }
+  const int32_t topBefore = topItem;
   follow(topItem);
+  if (topItem != topBefore) topShifted_ = true;
   if (topItem >= itemCount) topGone_ = true;
 }
 
@@ -456,6 +458,7 @@ void rg_CorvaneShuXingKuang::Clear() {
   notifiedHotItem = -1;
   topItem = 0;
   topGone_ = false;
+  topShifted_ = true;
 }
 
 void rg_CorvaneShuXingKuang::AppendItem(const CWString& text, int32_t image, int32_t userValue,
@@ -692,6 +695,7 @@ bool rg_CorvaneShuXingKuang::ImportItems(const CByteBuffer& bytes) {
   notifiedHotItem = -1;
   topItem = 0;
   topGone_ = false;
+  topShifted_ = true;
   CObjectPointer self = self_.Pointer();
   RepaintIfAuto();
   if (self.IsSet() && selectedItem != -1) FireSelectionChanged(selectedItem, kByProgram);

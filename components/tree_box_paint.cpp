@@ -31,6 +31,9 @@ void rg_CorvaneShuXingKuang::Repaint(int32_t firstItem) {
   StartIndexBuilds();
   itemCanvas.SetBackgroundColour(backColour);
   if (itemBackColour == static_cast<ColorRef>(-1)) itemBackColour = backColour;
+  // A top item the caller names is where the caller wants it.
+  bool topMoved = firstItem < 0 && topShifted_;
+  topShifted_ = false;
   if (firstItem < 0) {
     firstItem = topItem;
   } else if (firstItem != topItem) {
@@ -62,7 +65,9 @@ void rg_CorvaneShuXingKuang::Repaint(int32_t firstItem) {
     topItem = std::max(GetItemOfVisibleRow(std::max(visibleCount - full + 1, 1)), 0);
     topLocationItem_ = -1;
     topGone_ = false;
+    topMoved = true;
   }
+  if (RevealTopItem()) topMoved = true;
   int32_t contentWidth = 0;
   PaintRows(contentWidth);
   if (showLines == 1) PaintTreeLines();
@@ -72,9 +77,30 @@ void rg_CorvaneShuXingKuang::Repaint(int32_t firstItem) {
   if (!self.IsSet()) return;
   if (grew) {
     Repaint(-1);  // closes the bracket
-    return;
+  } else {
+    itemCanvas.EndRedraw();
   }
-  itemCanvas.EndRedraw();
+  if (topMoved && self.IsSet()) ShowTopRowOnBar();
+}
+
+bool rg_CorvaneShuXingKuang::RevealTopItem() {
+  if (topItem <= 0 || topItem >= itemCount || FindVisibleRowEntry(topItem) >= 0) return false;
+  // Rows stand in pre-order: the last shown item before a hidden one is
+  // the closed ancestor that hides it.
+  auto shown = std::lower_bound(visibleRows_.begin(), visibleRows_.end(), topItem);
+  topItem = shown == visibleRows_.begin() ? 0 : *(shown - 1);
+  topLocationItem_ = -1;
+  return true;
+}
+
+void rg_CorvaneShuXingKuang::ShowTopRowOnBar() {
+  const int32_t row = vScrollShown == 1 ? GetVisibleRowNumber(topItem) : 1;
+  if (vScroll.position != row) {
+    vScroll.position = row;
+    vScroll.Update(0, 0);  // its report paints from that row
+  } else if (const int32_t item = GetItemOfVisibleRow(row); item >= 0 && item != topItem) {
+    Repaint(item);
+  }
 }
 
 void rg_CorvaneShuXingKuang::PaintRows(int32_t& contentWidth) {

@@ -131,14 +131,14 @@ bool RenderGallery(const char* out) {
   down.Update(rg_CorvaneGunDongTiao::kThumb, 1);
 
   // A tree box with the default icons, check boxes, a bold and a selected
-  // item, and a folder with more sub-folders than fit.
+  // item, and more rows and a wider name than fit, so both bars show.
   rg_CorvaneShuXingKuang tree;
-  tree.Create(&form, 41, 764, 16, 240, 390);
+  tree.Create(&form, 41, 764, 16, 240, 300);
   tree.LoadDefaultIcons();
   tree.showCheckBoxes = 1;
   tree.autoRedraw = 0;
   tree.AppendItem(u"桌面", 11, 0, 0, 0);
-  tree.AppendItem(u"我的文档", 7, 0, 1, 0);
+  tree.AppendItem(u"我的文档（原文与译文）", 7, 0, 1, 0);
   tree.AppendItem(u"我的电脑", 6, 0, 2, 0);
   tree.AppendItem(u"系统 (C:)", 9, 0, 2, 1);
   for (const char16_t* name : {u"home", u"usr", u"var", u"opt", u"srv", u"tmp", u"etc"})

@@ -352,6 +352,21 @@ TEST_F(ScrollBarTest, ABarWithoutRoomNeverMovesByClickOrDrag) {
   EXPECT_EQ(small.position, 51);
 }
 
+TEST_F(ScrollBarTest, ABarWithoutARangeDrawsItsThumbOverTheTrack) {
+  // Below 1 the thumb grows past the track, up to the longest an int holds.
+  for (int32_t maximum : {0, -100, INT32_MIN}) {
+    SCOPED_TRACE(maximum);
+    bar.maximum = maximum;
+    bar.position = 5;
+    bar.Update(rg_CorvaneGunDongTiao::kThumb, 1);
+    EXPECT_EQ(bar.position, maximum);
+    EXPECT_EQ(bar.thumbStart, 18);
+    EXPECT_EQ(At(8, 18), kPressedPen);
+    EXPECT_EQ(At(8, 30), kFill);
+    EXPECT_NE(At(8, 100), kTrack);
+  }
+}
+
 TEST_F(ScrollBarTest, CopiesPropertiesButNotBindingsAndComparesByIdentity) {
   bar.position = 40;
   bar.lineStep = 7;

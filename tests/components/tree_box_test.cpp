@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -443,6 +444,72 @@ TEST_F(TreeBoxTest, ATopItemThatIsGoneGivesWayToTheLastFullPage) {
   EXPECT_EQ(tree.topItem, 39 - full);
   tree.Clear();
   EXPECT_EQ(tree.topItem, 0);
+}
+
+TEST_F(TreeBoxTest, ClosingAnAncestorOfTheTopItemBringsThatAncestorToTheTop) {
+  // first(0), a(1) with 50 children, b(52) with 500, both open.
+  tree.autoRedraw = 0;
+  tree.Clear();
+  tree.AppendItem(u"first", 0, 0, 0, 0);
+  tree.AppendItem(u"a", 0, 0, 2, 0);
+  for (int i = 0; i < 50; ++i) tree.AppendItem(u"a child", 0, 0, 0, 1);
+  tree.AppendItem(u"b", 0, 0, 2, 0);
+  for (int i = 0; i < 500; ++i) tree.AppendItem(u"b child", 0, 0, 0, 1);
+  tree.autoRedraw = 1;
+  tree.Repaint(-1);
+  tree.SetSelectedItem(1);
+  PumpEvents();
+  tree.OnWheel(-30);  // the view among a's children, a selected above it
+  PumpEvents();
+  ASSERT_EQ(tree.rowItems.front(), 30);
+  Key(kLeft);  // closes a
+  ASSERT_EQ(tree.GetItemExpandState(1), 0);
+  EXPECT_EQ(tree.topItem, 1);
+  ASSERT_FALSE(tree.rowItems.empty());
+  EXPECT_EQ(tree.rowItems.front(), 1);
+  EXPECT_EQ(tree.rowItems[1], 52);
+  for (int32_t item : tree.rowItems) EXPECT_GE(tree.FindVisibleRowEntry(item), 0) << item;
+  // The bar names the same row, so scrolling goes on from there.
+  EXPECT_EQ(tree.vScroll.position, 2);
+  tree.OnWheel(-1);
+  EXPECT_EQ(tree.rowItems.front(), 52);
+}
+
+TEST_F(TreeBoxTest, TheVerticalBarFollowsATopItemMovedByEdits) {
+  tree.autoRedraw = 0;
+  tree.Clear();
+  for (int i = 0; i < 100; ++i) tree.AppendItem(u"item", 0, 0, 0, 0);
+  tree.autoRedraw = 1;
+  tree.Repaint(-1);
+  tree.OnWheel(-49);
+  ASSERT_EQ(tree.rowItems.front(), 49);
+  ASSERT_EQ(tree.vScroll.position, 50);
+  struct Case {
+    const char* what;
+    std::function<void()> edit;
+    int32_t top;
+  } cases[] = {
+      {"ten removed above",
+       [&] {
+         for (int i = 0; i < 10; ++i)
+           tree.ReplaceItemSubtree(0, Tree::kReplaceWithItem, CByteBuffer(), 0);
+       },
+       39},
+      // Under a closed item: the top item moves, its row does not.
+      {"one inserted above", [&] { tree.InsertItem(0, u"child", 0, -1, 0, 0); }, 40},
+      {"imported", [&] { tree.ImportItems(tree.ExportItems()); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.edit();
+    PumpEvents();
+    EXPECT_EQ(tree.rowItems.front(), c.top);
+    // The bar names the row shown, so one notch moves one row.
+    EXPECT_EQ(tree.vScroll.position, tree.GetVisibleRowNumber(c.top));
+    tree.OnWheel(-1);
+    EXPECT_EQ(tree.rowItems.front(), tree.GetItemOfVisibleRow(tree.GetVisibleRowNumber(c.top) + 1));
+    tree.OnWheel(1);
+  }
 }
 
 TEST_F(TreeBoxTest, LongTextsAreCutAndTheHorizontalBarReachesTheirEnd) {
