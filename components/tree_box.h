@@ -12,6 +12,7 @@
 #include "base/sync.h"
 #include "base/wstring.h"
 #include "components/component_events.h"
+#include "components/scroll_bar.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/edit_box.h"
@@ -77,21 +78,21 @@ class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJia
     constexpr unsigned kState = kCopy | kCompareValue;  // copied and compared, not streamed
     return std::make_tuple(
         Skip(&T::fileDrop), Deep(&T::droppedPaths), Skip(&T::FilesDropped), Deep(&T::rowOffsetX),
-        Identity(&T::hFiller), Identity(&T::vFiller), Identity(&T::labelEditor),
-        Identity(&T::itemCanvas), Deep(&T::itemBuffer), Deep(&T::labelEditEnabled),
-        Deep(&T::itemColoursOff_), Deep(&T::headerSize_), Deep(&T::itemCount), Deep(&T::rowsFit),
-        Deep(&T::itemTextColour), Deep(&T::itemBackColour), Deep(&T::backColour),
-        Deep(&T::rowHeightPx), Deep(&T::expandGlyphSize), Deep(&T::checkColumnWidth),
-        Deep(&T::iconSize), Deep(&T::glyphBox), Deep(&T::textHeight), Deep(&T::images),
-        Deep(&T::imageTransparentColours), Deep(&T::autoRedraw), Deep(&T::topItem),
-        Deep(&T::checkMode), Deep(&T::vScrollShown), Deep(&T::hScrollShown), Deep(&T::hotItem),
-        Deep(&T::pendingReason), Deep(&T::hoverRow), Deep(&T::notifiedHotItem), Deep(&T::rowItems),
-        Deep(&T::rowGlyphX), Deep(&T::rowCheckX), Deep(&T::rowLabelStart), Deep(&T::rowLabelEnd),
-        Skip(&T::ItemRightClicked), Skip(&T::LabelEditCommitted), Skip(&T::LabelEditStarting),
-        Skip(&T::SelectionChanged), Skip(&T::HotItemChanged), Deep(&T::fullRowSelect),
-        Deep(&T::clickEmptyClearsSelection), Deep(&T::rowHeight), Deep(&T::fontFace),
-        Deep(&T::fontSize), Deep(&T::selectedItem), Deep(&T::margin), Deep(&T::rowGap),
-        Deep(&T::hotTracking), Deep(&T::showLines), Deep(&T::showCheckBoxes),
+        Identity(&T::vScroll), Identity(&T::hScroll), Identity(&T::hFiller), Identity(&T::vFiller),
+        Identity(&T::labelEditor), Identity(&T::itemCanvas), Deep(&T::itemBuffer),
+        Deep(&T::labelEditEnabled), Deep(&T::itemColoursOff_), Deep(&T::headerSize_),
+        Deep(&T::itemCount), Deep(&T::rowsFit), Deep(&T::itemTextColour), Deep(&T::itemBackColour),
+        Deep(&T::backColour), Deep(&T::rowHeightPx), Deep(&T::expandGlyphSize),
+        Deep(&T::checkColumnWidth), Deep(&T::iconSize), Deep(&T::glyphBox), Deep(&T::textHeight),
+        Deep(&T::images), Deep(&T::imageTransparentColours), Deep(&T::autoRedraw),
+        Deep(&T::topItem), Deep(&T::checkMode), Deep(&T::vScrollShown), Deep(&T::hScrollShown),
+        Deep(&T::hotItem), Deep(&T::pendingReason), Deep(&T::hoverRow), Deep(&T::notifiedHotItem),
+        Deep(&T::rowItems), Deep(&T::rowGlyphX), Deep(&T::rowCheckX), Deep(&T::rowLabelStart),
+        Deep(&T::rowLabelEnd), Skip(&T::ItemRightClicked), Skip(&T::LabelEditCommitted),
+        Skip(&T::LabelEditStarting), Skip(&T::SelectionChanged), Skip(&T::HotItemChanged),
+        Deep(&T::fullRowSelect), Deep(&T::clickEmptyClearsSelection), Deep(&T::rowHeight),
+        Deep(&T::fontFace), Deep(&T::fontSize), Deep(&T::selectedItem), Deep(&T::margin),
+        Deep(&T::rowGap), Deep(&T::hotTracking), Deep(&T::showLines), Deep(&T::showCheckBoxes),
         Deep(&T::visibleCount), With<kState>(&T::changeNumber_), With<kState>(&T::visibleRows_),
         With<kState>(&T::visibleBuiltFor_), With<kState>(&T::topLocationFor_),
         With<kState>(&T::topGone_), With<kCopy | kComparePointee>(&T::tables_),
@@ -281,6 +282,8 @@ class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJia
   rg_WenBenShuZuLei droppedPaths;
   FilesSlot FilesDropped;
   int32_t rowOffsetX = 0;
+  rg_CorvaneGunDongTiao vScroll;
+  rg_CorvaneGunDongTiao hScroll;
   rg_HuaBan hFiller;
   rg_HuaBan vFiller;
   rg_BianJiKuang labelEditor;
@@ -394,6 +397,8 @@ class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJia
   std::vector<std::unique_ptr<BuildWorker>> workers_;
   int32_t editedItem_ = -1;
   CWString editStartText_;
+  int32_t topLocationItem_ = -1;
+  int32_t canvasWidth_ = 0;
   int32_t repaintDepth_ = 0;
   CSelfPointer self_{this};
 };

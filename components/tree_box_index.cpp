@@ -1,5 +1,6 @@
 // The visible-row list and the index tables of the tree box.
 #include <algorithm>
+#include <cstdint>
 
 #include "components/tree_box.h"
 #include "components/tree_box_tables.h"
@@ -110,9 +111,11 @@ int64_t rg_CorvaneShuXingKuang::GetItemStartOffset(int32_t item) const {
 int32_t rg_CorvaneShuXingKuang::GetItemAtOffset(int64_t startOffset, int32_t hint,
                                                 bool backwards) const {
   if (!IsOffsetCacheValid()) return itemCount;
+  if (startOffset < 0 || startOffset > static_cast<int64_t>(UINT32_MAX)) return itemCount;
   const auto& starts = Table(kOffsetTable).starts;
-  auto it = std::lower_bound(starts.begin(), starts.end(), startOffset);
-  if (it == starts.end() || *it != startOffset) return itemCount;
+  const auto wanted = static_cast<uint32_t>(startOffset);
+  auto it = std::lower_bound(starts.begin(), starts.end(), wanted);
+  if (it == starts.end() || *it != wanted) return itemCount;
   const int32_t found = static_cast<int32_t>(it - starts.begin());
   if (hint >= 0 && (backwards ? found > hint : found < hint)) return itemCount;
   return found;
@@ -163,7 +166,8 @@ void rg_CorvaneShuXingKuang::StartIndexBuilds() {
         table->changeNumber = change;
         switch (kind) {
           case kOffsetTable:
-            table->starts = std::move(scan.starts);
+            if (copy->size() > UINT32_MAX) return;  // offsets stay 32-bit
+            table->starts.assign(scan.starts.begin(), scan.starts.end());
             break;
           case kLastDescendantTable:
             table->lastDescendant = BuildLastDescendantTable(scan.levels);
@@ -171,9 +175,14 @@ void rg_CorvaneShuXingKuang::StartIndexBuilds() {
           case kParentTable:
             table->parent = BuildParentTable(scan.levels);
             break;
-          default:
-            BuildSiblingTables(scan.levels, table->previous, table->next);
+          default: {
+            std::vector<int32_t> previous, next;
+            BuildSiblingTables(scan.levels, previous, next);
+            table->siblings.resize(previous.size());
+            for (size_t i = 0; i < previous.size(); ++i)
+              table->siblings[i] = {previous[i], next[i]};
             break;
+          }
         }
         if (stop->load()) return;
         PostToUiThread([self, kind, build, change, table] {

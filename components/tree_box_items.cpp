@@ -176,8 +176,9 @@ int32_t rg_CorvaneShuXingKuang::GetSubtreeExtent(int32_t item, TreeItemLocation*
     const int32_t d = Table(kLastDescendantTable).lastDescendant[item];
     if (d > item) {
       last = d;
-      lastByte = d + 1 < itemCount ? GetItemStartOffset(d + 1) - 1
-                                   : static_cast<int64_t>(itemBuffer.Size()) - 1;
+      if (extent)  // a count alone needs no offset
+        lastByte = d + 1 < itemCount ? GetItemStartOffset(d + 1) - 1
+                                     : static_cast<int64_t>(itemBuffer.Size()) - 1;
     }
   } else {
     TreeItemLocation walk = *location;
@@ -211,8 +212,8 @@ int32_t rg_CorvaneShuXingKuang::CountItemsInRange(int64_t first, int64_t last) {
     // Item k's marker ends right before item k + 1's start.
     const auto& starts = Table(kOffsetTable).starts;
     auto markerOf = [&](int32_t k) {
-      const int64_t next =
-          k + 1 < itemCount ? starts[k + 1] : static_cast<int64_t>(itemBuffer.Size());
+      const int64_t next = k + 1 < itemCount ? static_cast<int64_t>(starts[k + 1])
+                                             : static_cast<int64_t>(itemBuffer.Size());
       return next - headerSize_ - kMarker;
     };
     int32_t lo = 0, hi = itemCount;  // first k with marker >= first
@@ -255,6 +256,8 @@ bool rg_CorvaneShuXingKuang::HasChildren(int32_t item, TreeItemLocation* locatio
 int32_t rg_CorvaneShuXingKuang::GetParentItem(int32_t item, TreeItemLocation* location,
                                               TreeItemLocation* parentLocation) {
   TreeItemLocation own, ownParent;
+  // Without a place to put it, the table form need not locate the parent.
+  const bool wantLocation = parentLocation != nullptr;
   if (!parentLocation) parentLocation = &ownParent;
   parentLocation->start = parentLocation->headerEnd = parentLocation->level = -1;
   if (!Resolve(item, location, own)) return -1;
@@ -262,7 +265,7 @@ int32_t rg_CorvaneShuXingKuang::GetParentItem(int32_t item, TreeItemLocation* lo
   int32_t parent = -1;
   if (IsParentCacheValid()) {
     parent = Table(kParentTable).parent[item];
-    if (parent >= 0 && !LocateItem(parent, *parentLocation)) parent = -1;
+    if (parent >= 0 && wantLocation && !LocateItem(parent, *parentLocation)) parent = -1;
   } else {
     const int64_t wanted = static_cast<int64_t>(location->level) - 1;
     TreeItemLocation walk = *location;
@@ -282,11 +285,12 @@ int32_t rg_CorvaneShuXingKuang::GetParentItem(int32_t item, TreeItemLocation* lo
 int32_t rg_CorvaneShuXingKuang::GetPreviousSibling(int32_t item, TreeItemLocation* location,
                                                    TreeItemLocation* siblingLocation) {
   TreeItemLocation own, ownSibling;
+  const bool wantLocation = siblingLocation != nullptr;
   if (!siblingLocation) siblingLocation = &ownSibling;
   if (!Resolve(item, location, own)) return -1;
   if (IsSiblingCacheValid()) {
-    const int32_t previous = Table(kSiblingTable).previous[item];
-    if (previous >= 0 && LocateItem(previous, *siblingLocation)) return previous;
+    const int32_t previous = Table(kSiblingTable).siblings[item].first;
+    if (previous >= 0 && (!wantLocation || LocateItem(previous, *siblingLocation))) return previous;
     return -1;
   }
   TreeItemLocation walk = *location;
@@ -304,11 +308,12 @@ int32_t rg_CorvaneShuXingKuang::GetPreviousSibling(int32_t item, TreeItemLocatio
 int32_t rg_CorvaneShuXingKuang::GetNextSibling(int32_t item, TreeItemLocation* location,
                                                TreeItemLocation* siblingLocation) {
   TreeItemLocation own, ownSibling;
+  const bool wantLocation = siblingLocation != nullptr;
   if (!siblingLocation) siblingLocation = &ownSibling;
   if (!Resolve(item, location, own)) return -1;
   if (IsSiblingCacheValid()) {
-    const int32_t next = Table(kSiblingTable).next[item];
-    if (next > item && LocateItem(next, *siblingLocation)) return next;
+    const int32_t next = Table(kSiblingTable).siblings[item].second;
+    if (next > item && (!wantLocation || LocateItem(next, *siblingLocation))) return next;
     return -1;
   }
   TreeItemLocation walk = *location;
@@ -403,8 +408,10 @@ void rg_CorvaneShuXingKuang::MarkChanged() {
 void rg_CorvaneShuXingKuang::ItemsChanged(int32_t at, int32_t removed, int32_t inserted) {
   MarkChanged();
   const int32_t end = at + removed;
+  const int32_t oldCount = itemCount - inserted + removed;
+  // Only indexes that named items move; -1 and stale ones stay as they are.
   auto follow = [&](int32_t& index) {
-    if (index >= end) index += inserted - removed;
+    if (index >= end && index < oldCount) index += inserted - removed;
   };
   auto inRemoved = [&](int32_t index) { return removed > 0 && index >= at && index < end; };
   follow(selectedItem);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "components/tree_box.h"
@@ -16,11 +17,11 @@
 // share it.
 struct rg_CorvaneShuXingKuang::IndexTable {
   uint64_t changeNumber = 0;
-  std::vector<int64_t> starts;          // offset table
+  std::vector<uint32_t> starts;         // offset table (buffers below 4 GB)
   std::vector<int32_t> lastDescendant;  // 0 = none
   std::vector<int32_t> parent;          // -1 = root
-  std::vector<int32_t> previous;        // -1 = none
-  std::vector<int32_t> next;            // -1 = none
+  // Previous and next sibling side by side, read together; -1 = none.
+  std::vector<std::pair<int32_t, int32_t>> siblings;
 };
 
 // A running build: its thread and the flag that stops it early.

@@ -10,6 +10,7 @@
 #include "components/check_box.h"
 #include "components/font_description.h"
 #include "components/section_label.h"
+#include "components/tree_box.h"
 #include "platform/os/ui_hooks.h"
 #include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
@@ -29,7 +30,7 @@ bool RenderGallery(const char* out) {
   CWinForm form;
   form.SetCaption(u"组件一览");
   form.SetClosesOnEscape(false);
-  form.CreateForm(0, 0, 720, 560);
+  form.CreateForm(0, 0, 980, 560);
 
   // Buttons: plain, with an icon, a checked toggle, under the pointer,
   // disabled, and with a caption of two lines.
@@ -113,6 +114,30 @@ bool RenderGallery(const char* out) {
     int w = static_cast<int>(pic.GetWidth() * scale), h = static_cast<int>(pic.GetHeight() * scale);
     pictures.DrawPicture(pic, cx + (40 - w) / 2, cy + (40 - h) / 2, w, h);
   }
+
+  // A tree box with the default icons, check boxes, a bold and a selected
+  // item, and a folder with more sub-folders than fit.
+  rg_CorvaneShuXingKuang tree;
+  tree.Create(&form, 41, 724, 16, 240, 390);
+  tree.LoadDefaultIcons();
+  tree.showCheckBoxes = 1;
+  tree.autoRedraw = 0;
+  tree.AppendItem(u"桌面", 11, 0, 0, 0);
+  tree.AppendItem(u"我的文档", 7, 0, 1, 0);
+  tree.AppendItem(u"我的电脑", 6, 0, 2, 0);
+  tree.AppendItem(u"系统 (C:)", 9, 0, 2, 1);
+  for (const char16_t* name : {u"home", u"usr", u"var", u"opt", u"srv", u"tmp", u"etc"})
+    tree.AppendItem(name, 5, 0, 0, 2);
+  tree.AppendItem(u"数据 (D:)", 10, 0, 0, 1);
+  tree.AppendItem(u"文章", 5, 0, 0, 2);
+  tree.AppendItem(u"系统夹", 8, 0, 0, 0);
+  tree.AppendItem(u"收藏夹", 2, 0, 2, 0);
+  tree.AppendItem(u"翻译结果", 3, 0, 0, 1);
+  tree.SetItemCheckState(4, 1, false, nullptr, true);
+  tree.SetItemCheckState(5, 2, false, nullptr, true);
+  tree.selectedItem = 6;
+  tree.autoRedraw = 1;
+  tree.Repaint(-1);
 
   Pump();
   return SaveWindowImage(form, CWString::FromUtf8(out));

@@ -214,35 +214,30 @@ QImage Envelope(int size, QColor c) {
 }
 
 QImage Strip() {
-  // Twelve 21 x 21 icons side by side for the tree box.
+  // Twelve 21 x 21 icons side by side for the tree box, in the order of the
+  // directory tree's image numbers.
   QImage img = Canvas(252, 21);
   QPainter p(&img);
   Begin(p);
   const QColor folderBack(0xE0, 0xA8, 0x30), folderFront(0xF6, 0xC8, 0x52);
+  auto drive = [&](const QRectF& r) {
+    p.setBrush(QColor(0x80, 0x80, 0x88));
+    p.drawRoundedRect(QRectF(r.left(), r.top() + 5, 17, 8), 2, 2);
+    Disc(p, QRectF(r.left() + 12, r.top() + 7, 3, 3), QColor(0x3C, 0xD0, 0x4A));
+  };
   for (int k = 0; k < 12; ++k) {
     QRectF r(k * 21 + 2, 2, 17, 17);
     switch (k) {
-      case 0:  // desktop: a screen
-        p.setBrush(QColor(0x3A, 0x7B, 0xD5));
-        p.drawRoundedRect(QRectF(r.left(), r.top() + 1, 17, 12), 2, 2);
-        p.setBrush(QColor(0x55, 0x55, 0x55));
-        p.drawRect(QRectF(r.left() + 6, r.top() + 13, 5, 3));
+      case 0:  // a file
+        Sheet(p, QRectF(r.left() + 2, r.top(), 13, 17), QColor(0xB0, 0xB8, 0xC4), kGlyph);
         break;
-      case 1:  // documents
-        Sheet(p, QRectF(r.left() + 2, r.top(), 13, 17), QColor(0x5A, 0x8F, 0xD8), kGlyph);
+      case 1:  // a program: a window
+        p.setBrush(QColor(0x3F, 0x51, 0xB5));
+        p.drawRoundedRect(r, 2, 2);
+        p.setBrush(kGlyph);
+        p.drawRect(QRectF(r.left() + 2, r.top() + 5, 13, 10));
         break;
-      case 2:  // drive
-        p.setBrush(QColor(0x80, 0x80, 0x88));
-        p.drawRoundedRect(QRectF(r.left(), r.top() + 5, 17, 8), 2, 2);
-        Disc(p, QRectF(r.left() + 12, r.top() + 7, 3, 3), QColor(0x3C, 0xD0, 0x4A));
-        break;
-      case 3:  // folder
-        Folder(p, r, folderBack, folderFront);
-        break;
-      case 4:  // open folder
-        Folder(p, r, folderBack, QColor(0xFB, 0xDD, 0x88));
-        break;
-      case 5: {  // favourites: a star
+      case 2: {  // favourites group: a star
         QPolygonF star;
         for (int i = 0; i < 10; ++i) {
           double a = -M_PI / 2 + i * M_PI / 5, rad = i % 2 ? 3.6 : 8.4;
@@ -253,6 +248,15 @@ QImage Strip() {
         p.drawPolygon(star);
         break;
       }
+      case 3:  // system folder or favourite
+        Folder(p, r, folderBack, folderFront);
+        break;
+      case 4:  // selected folder: open
+        Folder(p, r, folderBack, QColor(0xFB, 0xDD, 0x88));
+        break;
+      case 5:  // folder of the file system
+        Folder(p, r, folderBack, folderFront);
+        break;
       case 6:  // computer
         p.setBrush(QColor(0x60, 0x6C, 0x7A));
         p.drawRoundedRect(QRectF(r.left(), r.top() + 1, 17, 11), 2, 2);
@@ -261,33 +265,27 @@ QImage Strip() {
         p.setBrush(QColor(0x60, 0x6C, 0x7A));
         p.drawRect(QRectF(r.left() + 4, r.top() + 14, 9, 2));
         break;
-      case 7:  // fonts: a square with a serif-less "A" shape
-        p.setBrush(QColor(0xA0, 0x4C, 0xC8));
-        p.drawRoundedRect(r, 3, 3);
-        Stroke(p, kGlyph, 2);
-        p.drawLine(QPointF(r.left() + 4, r.bottom() - 3), QPointF(r.center().x(), r.top() + 3));
-        p.drawLine(QPointF(r.right() - 4, r.bottom() - 3), QPointF(r.center().x(), r.top() + 3));
-        p.setPen(Qt::NoPen);
+      case 7:  // documents
+        Sheet(p, QRectF(r.left() + 2, r.top(), 13, 17), QColor(0x5A, 0x8F, 0xD8), kGlyph);
         break;
-      case 8:  // menu: three bars
+      case 8:  // system-folder group: three bars
         p.setBrush(QColor(0x2F, 0x8F, 0x83));
         for (int i = 0; i < 3; ++i)
           p.drawRoundedRect(QRectF(r.left() + 1, r.top() + 2 + 5 * i, 15, 3), 1, 1);
         break;
-      case 9:  // programs: a window
-        p.setBrush(QColor(0x3F, 0x51, 0xB5));
-        p.drawRoundedRect(r, 2, 2);
-        p.setBrush(kGlyph);
-        p.drawRect(QRectF(r.left() + 2, r.top() + 5, 13, 10));
+      case 9:  // the system's drive: a drive with a blue mark
+        drive(r);
+        p.setBrush(QColor(0x3A, 0x7B, 0xD5));
+        p.drawRect(QRectF(r.left() + 2, r.top() + 1, 5, 4));
         break;
-      case 10:  // start-up: a play disc
-        Disc(p, r, QColor(0x2E, 0x9E, 0x5B));
-        Play(p, r, kGlyph);
+      case 10:  // any other drive
+        drive(r);
         break;
-      default:  // data: a cylinder
-        p.setBrush(QColor(0x8D, 0x6E, 0x63));
-        p.drawRoundedRect(QRectF(r.left() + 2, r.top() + 2, 13, 14), 4, 3);
-        Disc(p, QRectF(r.left() + 2, r.top() + 1, 13, 5), QColor(0xBC, 0xAA, 0xA4));
+      default:  // desktop: a screen
+        p.setBrush(QColor(0x3A, 0x7B, 0xD5));
+        p.drawRoundedRect(QRectF(r.left(), r.top() + 1, 17, 12), 2, 2);
+        p.setBrush(QColor(0x55, 0x55, 0x55));
+        p.drawRect(QRectF(r.left() + 6, r.top() + 13, 5, 3));
         break;
     }
   }

@@ -577,8 +577,8 @@ class TreeBoxPropertyThreadsTest : public ManualUiCalls {
         if (n == 0) return;
         const int32_t item = Random(n);
         const int32_t mode = Random(3);
-        const int32_t level = mode == 0 ? model.items[item].level : model.items[item].level + 1;
         if (model.Level(item) >= INT_MAX - 8) return;
+        const int32_t level = mode == 0 ? model.items[item].level : model.items[item].level + 1;
         std::vector<ModelItem> added;
         if (Random(3) != 0) added = RandomSubtree(level, 4);
         CByteBuffer records;
@@ -751,6 +751,24 @@ TEST(TreeIndexBuildsTest, LevelJumpsAndExtremes) {
   // A stale level slot never makes an item its last descendant's owner.
   EXPECT_EQ(BuildLastDescendantTable({0, 1, 0, 2, 1}), (std::vector<int32_t>{1, 0, 4, 0, 0}));
   EXPECT_EQ(BuildLastDescendantTable({INT_MIN, INT_MAX, INT_MIN}), (std::vector<int32_t>{1, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TreeBoxItemsTest, DefaultIconsAndFailedImageLoads) {
+  rg_CorvaneShuXingKuang tree;
+  tree.LoadDefaultIcons();
+  EXPECT_EQ(tree.GetImageCount(), 12);
+  EXPECT_EQ(tree.iconSize, 21);
+  EXPECT_EQ(tree.images[5].GetWidth(), 21);
+  tree.AddImageFromResource(500);
+  EXPECT_EQ(tree.GetImageCount(), 13);
+  // A number without a picture empties the whole list.
+  tree.AddImageFromResource(12345);
+  EXPECT_EQ(tree.GetImageCount(), 0);
+  EXPECT_EQ(tree.iconSize, 0);
 }
 
 }  // namespace
