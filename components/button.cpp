@@ -7,79 +7,31 @@
 #include "platform/os/ui_hooks.h"
 #include "platform/ui/application.h"
 
-namespace {
-
-rg_CorvaneAnNiu* Self(CBaseObject* receiver) { return static_cast<rg_CorvaneAnNiu*>(receiver); }
-
-int32_t OnShown(CBaseObject* r, CBaseObject*, intptr_t) {
-  Self(r)->paintEnabled = 1;
-  Self(r)->Repaint();
-  return 0;
-}
-int32_t OnHidden(CBaseObject* r, CBaseObject*, intptr_t) {
-  Self(r)->paintEnabled = 0;
-  return 0;
-}
-int32_t OnResized(CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t) {
-  Self(r)->FitCanvas();
-  return 0;
-}
-int32_t OnLeftDown(CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t, int32_t) {
-  Self(r)->Press();
-  return 0;
-}
-int32_t OnLeftUp(CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t, int32_t) {
-  Self(r)->Release();
-  return 0;
-}
-int32_t OnDoubleClick(CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t, int32_t) {
-  Self(r)->DoubleClickAt();
-  return 0;
-}
-int32_t OnRightDown(CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t, int32_t) {
-  Self(r)->RightPress();
-  return 0;
-}
-int32_t OnRightUp(CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t, int32_t) {
-  Self(r)->RightRelease();
-  return 0;
-}
-int32_t OnMouseMove(CBaseObject* r, CBaseObject*, intptr_t, int32_t x, int32_t y, int32_t) {
-  Self(r)->MouseMoveAt(x, y);
-  return 0;
-}
-int32_t OnHoverTick(CBaseObject* r, CBaseObject*, intptr_t) {
-  Self(r)->HoverTick();
-  return 0;
-}
-
-}  // namespace
-
-rg_CorvaneAnNiu& rg_CorvaneAnNiu::operator=(const rg_CorvaneAnNiu& other) {
-  if (this != &other) {
-    PrepareOverwrite();
-    CopyFieldsFrom(other);
-  }
-  return *this;
-}
-
 void rg_CorvaneAnNiu::BuildContent() {
+  using T = rg_CorvaneAnNiu;
   const CObjectPointer& self = self_.Pointer();
-  SetShownHandler(&OnShown, self);
-  SetHiddenHandler(&OnHidden, self);
-  SetResizedHandler(&OnResized, self);
+  SetShownHandler(&MemberHandler<&T::OnShown>, self);
+  SetHiddenHandler(&MemberHandler<&T::OnHidden>, self);
+  SetResizedHandler(&MemberHandler<&T::FitCanvas>, self);
   canvas.SetPersistentBuffer(true);
   canvas.SetBrushStyle(rg_HuaBan::kBrushNull);
   canvas.Create(this, kCanvasId, 56, 56, 400, 224);
-  canvas.SetLeftDoubleClickHandler(&OnDoubleClick, self);
-  canvas.SetRightDownHandler(&OnRightDown, self);
-  canvas.SetRightUpHandler(&OnRightUp, self);
-  canvas.SetLeftDownHandler(&OnLeftDown, self);
-  canvas.SetLeftUpHandler(&OnLeftUp, self);
-  canvas.SetMouseMoveHandler(&OnMouseMove, self);
+  canvas.SetLeftDoubleClickHandler(&MemberHandler<&T::DoubleClickAt>, self);
+  canvas.SetRightDownHandler(&MemberHandler<&T::RightPress>, self);
+  canvas.SetRightUpHandler(&MemberHandler<&T::RightRelease>, self);
+  canvas.SetLeftDownHandler(&MemberHandler<&T::Press>, self);
+  canvas.SetLeftUpHandler(&MemberHandler<&T::Release>, self);
+  canvas.SetMouseMoveHandler(&MemberHandler<&T::MouseMoveAt>, self);
   clock.Create(this, kClockId, 0, 0, 0, 0);
-  clock.SetTickHandler(&OnHoverTick, self);
+  clock.SetTickHandler(&MemberHandler<&T::HoverTick>, self);
 }
+
+void rg_CorvaneAnNiu::OnShown() {
+  paintEnabled = 1;
+  Repaint();
+}
+
+void rg_CorvaneAnNiu::OnHidden() { paintEnabled = 0; }
 
 void rg_CorvaneAnNiu::Repaint() {
   if (!paintEnabled) return;

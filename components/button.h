@@ -17,23 +17,6 @@
 class rg_CorvaneAnNiu : public CObjectOf<rg_CorvaneAnNiu, rg_ZuJianBuJuQi> {
  public:
   static constexpr const char* kClassName = "rg_CorvaneMingLingJi_ChuangKouZuJian::rg_CorvaneAnNiu";
-  static constexpr auto Fields() {
-    using T = rg_CorvaneAnNiu;
-    return std::make_tuple(
-        fields::Identity(&T::canvas), fields::Identity(&T::clock), fields::Deep(&T::state),
-        fields::Deep(&T::toggleMode), fields::Deep(&T::checked), fields::Deep(&T::extraValue),
-        fields::Skip(&T::Click), fields::Skip(&T::DoubleClick), fields::Skip(&T::RightClick),
-        fields::Deep(&T::imageWidth), fields::Deep(&T::imageHeight), fields::Deep(&T::paintEnabled),
-        fields::Deep(&T::hoverX), fields::Deep(&T::hoverY), fields::Deep(&T::hoverScreenX),
-        fields::Deep(&T::hoverScreenY), fields::Deep(&T::stretchImage),
-        fields::Deep(&T::imageTextGap), fields::Deep(&T::leftPadding),
-        fields::Deep(&T::centreContent), fields::Deep(&T::centreLines),
-        fields::Deep(&T::transparentColour), fields::Deep(&T::baseColour),
-        fields::Deep(&T::normalImage), fields::Deep(&T::hoverImage), fields::Deep(&T::pressedImage),
-        fields::Deep(&T::disabledImage), fields::Deep(&T::textColours),
-        fields::Deep(&T::backgroundColours), fields::Deep(&T::borderColours));
-  }
-
   enum State : int32_t { kNormal = 0, kHover = 1, kPressed = 2, kDisabled = 3 };
   static constexpr int32_t kCanvasId = 101;
   static constexpr int32_t kClockId = 102;
@@ -43,7 +26,10 @@ class rg_CorvaneAnNiu : public CObjectOf<rg_CorvaneAnNiu, rg_ZuJianBuJuQi> {
   rg_CorvaneAnNiu(const rg_CorvaneAnNiu&) = delete;
   // Copies the window part, the children and every property; never the
   // bindings or the self pointer.
-  rg_CorvaneAnNiu& operator=(const rg_CorvaneAnNiu& other);
+  rg_CorvaneAnNiu& operator=(const rg_CorvaneAnNiu& other) {
+    CopyFrom(other);
+    return *this;
+  }
 
   int32_t GetDesignWidth() const override { return 500; }
   int32_t GetDesignHeight() const override { return 350; }
@@ -75,7 +61,6 @@ class rg_CorvaneAnNiu : public CObjectOf<rg_CorvaneAnNiu, rg_ZuJianBuJuQi> {
 
   const CObjectPointer& SelfPointer() const { return self_.Pointer(); }
 
-  // Members in declaration order.
   rg_HuaBan canvas;
   rg_ShiZhong clock;
   int32_t state = kNormal;
@@ -110,6 +95,8 @@ class rg_CorvaneAnNiu : public CObjectOf<rg_CorvaneAnNiu, rg_ZuJianBuJuQi> {
  private:
   // Draws once; false when no events are to be processed afterwards.
   bool Draw();
+  void OnShown();
+  void OnHidden();
 
   bool repainting_ = false;
   bool repaintPending_ = false;

@@ -2,34 +2,9 @@
 
 #include "platform/ui/application.h"
 
-namespace {
-
-rg_CorvaneXuanZhongKuang* Self(CBaseObject* r) { return static_cast<rg_CorvaneXuanZhongKuang*>(r); }
-
-int32_t OnResized(CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t) {
-  Self(r)->FitButton();
-  return 0;
-}
-
-int32_t OnButtonClick(CBaseObject* r, CBaseObject*, intptr_t) {
-  Self(r)->OnButtonClicked();
-  return 0;
-}
-
-}  // namespace
-
-rg_CorvaneXuanZhongKuang& rg_CorvaneXuanZhongKuang::operator=(
-    const rg_CorvaneXuanZhongKuang& other) {
-  if (this != &other) {
-    PrepareOverwrite();
-    CopyFieldsFrom(other);
-  }
-  return *this;
-}
-
 void rg_CorvaneXuanZhongKuang::BuildContent() {
   const CObjectPointer& self = self_.Pointer();
-  SetResizedHandler(&OnResized, self);
+  SetResizedHandler(&MemberHandler<&rg_CorvaneXuanZhongKuang::FitButton>, self);
   // Each change repaints the button, which draws nothing before it is shown.
   button.transparentColour = 0xFFFFFF;
   button.Repaint();
@@ -52,7 +27,7 @@ void rg_CorvaneXuanZhongKuang::BuildContent() {
   button.SetNormalImageFromResource(kUncheckedPicture);
   button.toggleMode = 1;
   button.Repaint();
-  button.SetClickHandler(&OnButtonClick, self);
+  button.SetClickHandler(&MemberHandler<&rg_CorvaneXuanZhongKuang::OnButtonClicked>, self);
 }
 
 void rg_CorvaneXuanZhongKuang::FitButton() {

@@ -15,18 +15,16 @@ class rg_CorvaneXuanZhongKuang : public CObjectOf<rg_CorvaneXuanZhongKuang, rg_Z
  public:
   static constexpr const char* kClassName =
       "rg_CorvaneMingLingJi_ChuangKouZuJian::rg_CorvaneXuanZhongKuang";
-  static constexpr auto Fields() {
-    using T = rg_CorvaneXuanZhongKuang;
-    return std::make_tuple(fields::Identity(&T::button), fields::Skip(&T::Changed),
-                           fields::Deep(&T::imageId1), fields::Deep(&T::imageId2));
-  }
   static constexpr int32_t kButtonId = 101;
   static constexpr int32_t kUncheckedPicture = 524;
   static constexpr int32_t kCheckedPicture = 525;
 
   rg_CorvaneXuanZhongKuang() = default;
   rg_CorvaneXuanZhongKuang(const rg_CorvaneXuanZhongKuang&) = delete;
-  rg_CorvaneXuanZhongKuang& operator=(const rg_CorvaneXuanZhongKuang& other);
+  rg_CorvaneXuanZhongKuang& operator=(const rg_CorvaneXuanZhongKuang& other) {
+    CopyFrom(other);
+    return *this;
+  }
 
   int32_t GetDesignWidth() const override { return 189; }
   int32_t GetDesignHeight() const override { return 36; }
@@ -43,6 +41,12 @@ class rg_CorvaneXuanZhongKuang : public CObjectOf<rg_CorvaneXuanZhongKuang, rg_Z
 
   const CObjectPointer& SelfPointer() const { return self_.Pointer(); }
 
+  // Members in declaration order.
+  static constexpr auto Fields() {
+    using T = rg_CorvaneXuanZhongKuang;
+    return std::make_tuple(fields::Identity(&T::button), fields::Skip(&T::Changed),
+                           fields::Deep(&T::imageId1), fields::Deep(&T::imageId2));
+  }
   rg_CorvaneAnNiu button;
   ComponentEventSlot Changed;
   int32_t imageId1 = 526;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <tuple>
@@ -30,7 +31,8 @@
 //   canvas.SetLeftDownHandler(&MemberHandler<&rg_Owner::OnCanvasPress>, self);
 //
 // The method takes the event's arguments, or only the leading ones it
-// needs, or none; a method without a result answers 0.
+// needs, or none, optionally after the sender (CBaseObject*); a method
+// without a result answers 0.
 template <class Signature>
 using ComponentEvent = CEventHandlerSlot<Signature>;
 
@@ -64,17 +66,19 @@ template <class F, class C, class Tuple, size_t... I>
 struct TakesFirst<F, C, Tuple, std::index_sequence<I...>>
     : std::is_invocable<F, C*, std::tuple_element_t<I, Tuple>...> {};
 
-// How many of the event's leading arguments the method takes (the most it
-// can), or kNone.
+// How many of the leading values of `Tuple` (at least `Least`) the method
+// takes, the most it can; kNone when it takes none of these forms.
 inline constexpr size_t kNone = static_cast<size_t>(-1);
-template <class F, class C, class Tuple, size_t N>
+template <class F, class C, class Tuple, size_t N, size_t Least>
 constexpr size_t LeadingArguments() {
-  if constexpr (TakesFirst<F, C, Tuple, std::make_index_sequence<N>>::value) {
+  if constexpr (N < Least) {
+    return kNone;
+  } else if constexpr (TakesFirst<F, C, Tuple, std::make_index_sequence<N>>::value) {
     return N;
   } else if constexpr (N == 0) {
     return kNone;
   } else {
-    return LeadingArguments<F, C, Tuple, N - 1>();
+    return LeadingArguments<F, C, Tuple, N - 1, Least>();
   }
 }
 
@@ -92,20 +96,33 @@ R Call(C* self, Tuple& args, std::index_sequence<I...>) {
 }  // namespace component_events_detail
 
 // The handler that casts the receiver and calls `Method` on it with the
-// event's arguments, or with as many of the leading ones as it takes
-// (a canvas press at (x, y, flags) may call a method of (x, y), or of
-// none). Its result type and arguments come from the slot it is bound to.
+// event's arguments, or with as many of the leading ones as it takes (a
+// canvas press at (x, y, flags) may call a method of (x, y), or of none).
+// A method whose first parameter is a CBaseObject* gets the sender first,
+// for one handler of several children. The result type and the arguments
+// come from the slot it is bound to.
 template <auto Method, class R, class... Args>
-R MemberHandler(CBaseObject* receiver, CBaseObject*, intptr_t, Args... args) {
+R MemberHandler(CBaseObject* receiver, CBaseObject* sender, intptr_t, Args... args) {
   namespace detail = component_events_detail;
   using Class = typename detail::ClassOf<decltype(Method)>::Type;
-  using Tuple = std::tuple<Args...>;
+  using F = decltype(Method);
   static_assert(std::is_base_of_v<CBaseObject, Class>, "the receiver is a CBaseObject");
-  constexpr size_t taken =
-      detail::LeadingArguments<decltype(Method), Class, Tuple, sizeof...(Args)>();
-  static_assert(taken != detail::kNone, "the method takes leading arguments of the event");
-  Tuple values{args...};
-  return detail::Call<R, Method>(
-      static_cast<Class*>(receiver), values,
-      std::make_index_sequence < taken == detail::kNone ? 0 : taken > {});
+  Class* self = static_cast<Class*>(receiver);
+  using WithSender = std::tuple<CBaseObject*, Args...>;
+  // Probed with a null pointer, so that a first parameter of bool takes no sender.
+  using SenderProbe = std::tuple<std::nullptr_t, Args...>;
+  constexpr size_t senderAnd =
+      detail::LeadingArguments<F, Class, SenderProbe, sizeof...(Args) + 1, 1>();
+  if constexpr (senderAnd != detail::kNone) {
+    WithSender values{sender, args...};
+    return detail::Call<R, Method>(self, values, std::make_index_sequence<senderAnd>{});
+  } else {
+    using Plain = std::tuple<Args...>;
+    constexpr size_t taken = detail::LeadingArguments<F, Class, Plain, sizeof...(Args), 0>();
+    static_assert(taken != detail::kNone, "the method takes leading arguments of the event");
+    constexpr size_t count = taken == detail::kNone ? 0 : taken;
+    (void)sender;
+    Plain values{args...};
+    return detail::Call<R, Method>(self, values, std::make_index_sequence<count>{});
+  }
 }

@@ -2,30 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-rg_CorvaneBiaoQian2* Self(CBaseObject* r) { return static_cast<rg_CorvaneBiaoQian2*>(r); }
-
-int32_t OnResized(CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t) {
-  Self(r)->Layout();
-  return 0;
-}
-int32_t OnShown(CBaseObject* r, CBaseObject*, intptr_t) {
-  Self(r)->paintEnabled = 1;
-  Self(r)->Repaint();
-  return 0;
-}
-int32_t OnHidden(CBaseObject* r, CBaseObject*, intptr_t) {
-  Self(r)->paintEnabled = 0;
-  return 0;
-}
-int32_t OnCanvasLeftDown(CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t, int32_t) {
-  Self(r)->Click.Fire(r);
-  return 0;
-}
-
-}  // namespace
-
 SectionLabelGeometry ComputeSectionLabelGeometry(int32_t h, int32_t barWidth) {
   // Every value is non-negative, so integer arithmetic truncates exactly
   // as trunc(0.3 x h) and trunc(0.2 x h) do, without rounding surprises.
@@ -40,23 +16,25 @@ SectionLabelGeometry ComputeSectionLabelGeometry(int32_t h, int32_t barWidth) {
   return g;
 }
 
-rg_CorvaneBiaoQian2& rg_CorvaneBiaoQian2::operator=(const rg_CorvaneBiaoQian2& other) {
-  if (this != &other) {
-    PrepareOverwrite();
-    CopyFieldsFrom(other);
-  }
-  return *this;
-}
-
 void rg_CorvaneBiaoQian2::BuildContent() {
   const CObjectPointer& self = self_.Pointer();
-  SetResizedHandler(&OnResized, self);
-  SetShownHandler(&OnShown, self);
-  SetHiddenHandler(&OnHidden, self);
+  using T = rg_CorvaneBiaoQian2;
+  SetResizedHandler(&MemberHandler<&T::Layout>, self);
+  SetShownHandler(&MemberHandler<&T::OnShown>, self);
+  SetHiddenHandler(&MemberHandler<&T::OnHidden>, self);
   canvas.SetPersistentBuffer(true);
   canvas.Create(this, kCanvasId, 0, 0, 120, 100);
-  canvas.SetLeftDownHandler(&OnCanvasLeftDown, self);
+  canvas.SetLeftDownHandler(&MemberHandler<&T::OnCanvasPress>, self);
 }
+
+void rg_CorvaneBiaoQian2::OnShown() {
+  paintEnabled = 1;
+  Repaint();
+}
+
+void rg_CorvaneBiaoQian2::OnHidden() { paintEnabled = 0; }
+
+void rg_CorvaneBiaoQian2::OnCanvasPress() { Click.Fire(this); }
 
 void rg_CorvaneBiaoQian2::SetCaption(const CWString& text) {
   caption = text;

@@ -29,18 +29,14 @@ class rg_CorvaneBiaoQian2 : public CObjectOf<rg_CorvaneBiaoQian2, rg_ZuJianBuJuQ
  public:
   static constexpr const char* kClassName =
       "rg_CorvaneMingLingJi_ChuangKouZuJian::rg_CorvaneBiaoQian2";
-  static constexpr auto Fields() {
-    using T = rg_CorvaneBiaoQian2;
-    return std::make_tuple(
-        fields::Identity(&T::canvas), fields::Deep(&T::accentColour), fields::Deep(&T::textColour),
-        fields::Deep(&T::caption), fields::Deep(&T::barWidth), fields::Deep(&T::paintEnabled),
-        fields::Deep(&T::showDivider), fields::Deep(&T::dividerColour), fields::Skip(&T::Click));
-  }
   static constexpr int32_t kCanvasId = 101;
 
   rg_CorvaneBiaoQian2() = default;
   rg_CorvaneBiaoQian2(const rg_CorvaneBiaoQian2&) = delete;
-  rg_CorvaneBiaoQian2& operator=(const rg_CorvaneBiaoQian2& other);
+  rg_CorvaneBiaoQian2& operator=(const rg_CorvaneBiaoQian2& other) {
+    CopyFrom(other);
+    return *this;
+  }
 
   int32_t GetDesignWidth() const override { return 468; }
   int32_t GetDesignHeight() const override { return 306; }
@@ -54,6 +50,14 @@ class rg_CorvaneBiaoQian2 : public CObjectOf<rg_CorvaneBiaoQian2, rg_ZuJianBuJuQ
 
   const CObjectPointer& SelfPointer() const { return self_.Pointer(); }
 
+  // Members in declaration order.
+  static constexpr auto Fields() {
+    using T = rg_CorvaneBiaoQian2;
+    return std::make_tuple(
+        fields::Identity(&T::canvas), fields::Deep(&T::accentColour), fields::Deep(&T::textColour),
+        fields::Deep(&T::caption), fields::Deep(&T::barWidth), fields::Deep(&T::paintEnabled),
+        fields::Deep(&T::showDivider), fields::Deep(&T::dividerColour), fields::Skip(&T::Click));
+  }
   rg_HuaBan canvas;
   ColorRef accentColour = 0xE2AB5F;
   ColorRef textColour = UseNormalColour;  // -2: the accent colour
@@ -65,5 +69,9 @@ class rg_CorvaneBiaoQian2 : public CObjectOf<rg_CorvaneBiaoQian2, rg_ZuJianBuJuQ
   ComponentEventSlot Click;
 
  private:
+  void OnShown();
+  void OnHidden();
+  void OnCanvasPress();
+
   CSelfPointer self_{this};
 };

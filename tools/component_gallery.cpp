@@ -9,6 +9,7 @@
 #include "components/button.h"
 #include "components/check_box.h"
 #include "components/font_description.h"
+#include "components/scroll_bar.h"
 #include "components/section_label.h"
 #include "components/tree_box.h"
 #include "platform/os/ui_hooks.h"
@@ -30,7 +31,7 @@ bool RenderGallery(const char* out) {
   CWinForm form;
   form.SetCaption(u"组件一览");
   form.SetClosesOnEscape(false);
-  form.CreateForm(0, 0, 980, 560);
+  form.CreateForm(0, 0, 1000, 600);
 
   // Buttons: plain, with an icon, a checked toggle, under the pointer,
   // disabled, and with a caption of two lines.
@@ -138,6 +139,18 @@ bool RenderGallery(const char* out) {
   tree.selectedItem = 6;
   tree.autoRedraw = 1;
   tree.Repaint(-1);
+  // Scroll bars: a horizontal one with its end button held, and a vertical
+  // one with a long range whose thumb is being dragged.
+  rg_CorvaneGunDongTiao across, down;
+  across.Create(&form, 50, 16, 560, 688, 17);
+  across.position = 40;
+  across.Update(rg_CorvaneGunDongTiao::kEndButton, 1);
+  down.Create(&form, 51, 972, 16, 17, 532);
+  down.orientation = 1;
+  down.UpdateMetrics();
+  down.maximum = 1000;
+  down.position = 300;
+  down.Update(rg_CorvaneGunDongTiao::kThumb, 1);
 
   Pump();
   return SaveWindowImage(form, CWString::FromUtf8(out));

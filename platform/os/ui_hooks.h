@@ -21,6 +21,8 @@ enum MessageBoxStyle : uint32_t {
   kMbIconWarning = 0x30,
   kMbIconInformation = 0x40,
   kMbDefButton2 = 0x100,
+  kMbSystemModal = 0x1000,  // stays above every window
+  kMbTaskModal = 0x2000,
 };
 enum MessageBoxAnswer : int32_t { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
 

@@ -26,6 +26,11 @@ class CLineEditHost : public THost<QLineEdit> {
 class CTextEditHost : public TScrollHost<QPlainTextEdit> {
  public:
   explicit CTextEditHost(QWidget* parent) : TScrollHost<QPlainTextEdit>(parent) {
+    // A multi-line edit without scroll-bar styles: wrapped lines, no bars,
+    // and the text close to the edge, so a box sized to its lines shows them.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    document()->setDocumentMargin(1);
     QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
       CDispatchGuard guard;
       WindowEvent e;

@@ -146,14 +146,20 @@ class TScrollHost : public THost<W> {
  protected:
   bool viewportEvent(QEvent* e) override {
     const QEvent::Type t = e->type();
-    if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
-        t == QEvent::MouseButtonDblClick || t == QEvent::MouseMove || t == QEvent::Wheel) {
+    const bool button = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
+                        t == QEvent::MouseButtonDblClick || t == QEvent::MouseMove;
+    if (button || t == QEvent::Wheel) {
       CDispatchGuard guard;
       QPointer<QWidget> alive(this);
       if (HostPreEvent(this->viewport(), *this, e)) return true;
       if (!alive) return true;
     }
-    return W::viewportEvent(e);
+    const bool handled = W::viewportEvent(e);
+    if (!button) return handled;
+    // A button the widget ignores (the right one) must not go on to the host
+    // widget itself, which would deliver it a second time.
+    e->accept();
+    return true;
   }
 };
 

@@ -69,6 +69,8 @@ int32_t ShowOnUiThread(const MessageBoxRequest& r) {
   size_t def = (r.style & kMbDefButton2) && choices.size() > 1 ? 1 : 0;
   box.setDefaultButton(choices[def].button);
   if ((r.style & 0x3000) != 0) box.setWindowModality(Qt::ApplicationModal);
+  // System-modal boxes stay above every window, top-most dialogs included.
+  if ((r.style & kMbSystemModal) != 0) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.exec();
   for (const Choice& c : choices) {
     if (box.clickedButton() == c.button) return c.answer;

@@ -131,8 +131,9 @@ void rg_ChaoJiBianJiKuang::ScrollToEnd() {
 }
 
 bool rg_ChaoJiBianJiKuang::CanUndo() const {
+  // The document's undo would change a read-only box too.
   QPlainTextEdit* e = EditOf(*this);
-  return e && e->document()->isUndoAvailable();
+  return e && m_inputMode != 1 && e->document()->isUndoAvailable();
 }
 
 bool rg_ChaoJiBianJiKuang::CanPaste() const {
@@ -141,7 +142,7 @@ bool rg_ChaoJiBianJiKuang::CanPaste() const {
 }
 
 void rg_ChaoJiBianJiKuang::Undo() {
-  if (QPlainTextEdit* e = EditOf(*this)) e->undo();
+  if (QPlainTextEdit* e = EditOf(*this); e && m_inputMode != 1) e->undo();
 }
 void rg_ChaoJiBianJiKuang::Cut() {
   if (QPlainTextEdit* e = EditOf(*this); e && !e->isReadOnly()) e->cut();

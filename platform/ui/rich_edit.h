@@ -36,6 +36,8 @@ class rg_ChaoJiBianJiKuang : public CObjectOf<rg_ChaoJiBianJiKuang, CWinControl>
   void AppendText(const CWString& text);
   void ScrollToEnd();
 
+  // A read-only box (input mode 1) refuses Undo, Cut, Paste and
+  // ClearSelection, and reports no undo.
   bool CanUndo() const;
   bool CanPaste() const;
   void Undo();

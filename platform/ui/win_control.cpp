@@ -89,7 +89,8 @@ bool CWinControl::Create(CWinControl* parent, int32_t id, int32_t x, int32_t y, 
   // The size and position notices of the creation, after the content.
   SendPendingGeometry(w);
   if (!alive || !link->body) return false;
-  if (b->visible) w->setVisible(true);
+  // Hidden explicitly, or a child would show with its parent.
+  w->setVisible(b->visible);
   return alive && link->body;
 }
 

@@ -145,6 +145,12 @@ int32_t CWinForm::ShowModal() {
   w->setWindowModality(Qt::ApplicationModal);
   w->show();
   Activate();
+  WaitUntilClosed();
+  return 0;
+}
+
+bool CWinForm::WaitUntilClosed() {
+  QPointer<QWidget> w = HostWidget();
   auto linked = [&w] {
     CHostLink* l = w ? HostLinkOf(w.data()) : nullptr;
     return l && l->body;
@@ -152,8 +158,9 @@ int32_t CWinForm::ShowModal() {
   while (linked() && !IsQuitting()) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
+  const bool gone = !linked();
   if (DispatchDepth() == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return 0;
+  return gone;
 }
 
 #define LUMITRA_SET_HANDLER(Name, Slot)                                        \

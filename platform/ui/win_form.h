@@ -33,6 +33,10 @@ class CWinForm : public CObjectOf<CWinForm, CWinContainer> {
   // Shows the form modal to the whole program (creating its window when
   // needed) and returns once its window is gone or the program quits.
   int32_t ShowModal();
+  // Processes the program's events, the other windows staying usable, until
+  // the form's window is gone or the program quits; true when the window
+  // went. The loop of a modeless dialog that returns its answer.
+  bool WaitUntilClosed();
   // Asks the form to close, as the title bar does (the close query runs).
   void Close();
   void Destroy() override;

@@ -19,6 +19,10 @@ class Owner : public CBaseObject {
     return row == column ? 1 : 0;  // vetoes the diagonal
   }
   void OnRow(int32_t row) { calls.push_back("row " + std::to_string(row)); }
+  void OnFrom(CBaseObject* sender, int32_t row) {
+    calls.push_back(std::string(sender ? "from " : "from null ") + std::to_string(row));
+  }
+  void OnFlag(bool on) { calls.push_back(on ? "flag on" : "flag off"); }
   int32_t OnAny() {
     calls.push_back("any");
     return 7;
@@ -44,6 +48,14 @@ TEST(ComponentEvents, MemberHandlersTakeTheArgumentsTheyNeedAndAnswerTheVeto) {
   SetComponentHandler(component, cell, &MemberHandler<&Owner::OnAny>, owner.Ptr());
   EXPECT_EQ(cell.Fire(&component, 8, 9), 7);
   EXPECT_EQ(owner.calls, (std::vector<std::string>{"cell 2,3", "cell 4,4", "row 5", "any"}));
+
+  SetComponentHandler(component, cell, &MemberHandler<&Owner::OnFrom>, owner.Ptr());
+  cell.Fire(&component, 3, 0);
+  // A bool takes the first argument, never the sender.
+  SetComponentHandler(component, cell, &MemberHandler<&Owner::OnFlag>, owner.Ptr());
+  cell.Fire(&component, 0, 1);
+  EXPECT_EQ(owner.calls.back(), "flag off");
+  EXPECT_EQ(owner.calls[owner.calls.size() - 2], "from 3");
 
   ComponentEventSlot plain;
   SetComponentHandler(component, plain, &MemberHandler<&Owner::OnAny>, owner.Ptr());

@@ -34,6 +34,10 @@ int32_t Count(CBaseObject* r, CBaseObject*, intptr_t) {
   ++static_cast<Counter*>(r)->count;
   return 0;
 }
+int32_t CountPress(CBaseObject* r, CBaseObject*, intptr_t, int32_t, int32_t, int32_t) {
+  ++static_cast<Counter*>(r)->count;
+  return 0;
+}
 int32_t Command(CBaseObject* r, CBaseObject*, intptr_t, uint32_t m, intptr_t w, intptr_t) {
   if (m == kWmCommand) static_cast<Counter*>(r)->commands.push_back(w);
   return 0;
@@ -104,16 +108,36 @@ TEST_F(ControlsTest, RichEditTextsCrossAsCrLfAndKeepNoBreakSpaces) {
 
   SetClipboardText(u"贴");
   EXPECT_TRUE(rich.CanPaste());
-  rich.SetInputMode(1);  // read-only: cutting and pasting change nothing
+  rich.SetSelection(0, 0);
+  rich.ReplaceSelection(u"y");
+  rich.SetInputMode(1);  // read-only: no undo, cutting and pasting change nothing
+  EXPECT_FALSE(rich.CanUndo());
+  rich.Undo();
   rich.SelectAll();
   rich.Cut();
   rich.Paste();
   rich.ClearSelection();
-  EXPECT_EQ(rich.GetText(), text);
+  EXPECT_EQ(rich.GetText(), CWString(u"y") + text);
   rich.SetInputMode(0);
+  EXPECT_TRUE(rich.CanUndo());
+  rich.Undo();
+  EXPECT_EQ(rich.GetText(), text);
   rich.SetSelection(0, -1);
   rich.Paste();
   EXPECT_EQ(rich.GetText(), u"贴");
+}
+
+TEST_F(ControlsTest, ATextBoxGetsEachMouseButtonOnce) {
+  rg_ChaoJiBianJiKuang rich;
+  ASSERT_TRUE(rich.Create(&window.form, 156, 0, 0, 300, 150));
+  rich.SetRightDownHandler(&CountPress, counter.self.Pointer());
+  rich.SetRightUpHandler(&CountPress, counter.self.Pointer());
+  rich.SetLeftDownHandler(&CountPress, counter.self.Pointer());
+  SimulateClick(rich, SimulatedButton::kRight, 20, 20);
+  EXPECT_EQ(counter.count, 2);
+  SimulateMousePress(rich, SimulatedButton::kLeft, 20, 20);
+  SimulateMouseRelease(rich, SimulatedButton::kLeft, 20, 20);
+  EXPECT_EQ(counter.count, 3);
 }
 
 TEST_F(ControlsTest, LabelsReadMnemonicsAsWindowsStaticsDo) {

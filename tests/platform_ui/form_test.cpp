@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include "platform/os/ui_hooks.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/test_input.h"
 #include "platform/ui/ui_thread.h"
 #include "tests/ui_common/gui_test_support.h"
@@ -104,4 +112,62 @@ TEST(ModalFormTest, ShowModalReturnsOnceTheWindowIsGone) {
   PostToUiThread([&] { dialog.Destroy(); });
   EXPECT_EQ(dialog.ShowModal(), 0);
   EXPECT_FALSE(dialog.IsCreated());
+}
+
+TEST(ModalFormTest, AModelessWaitLeavesOtherWindowsUsableAndEndsOnQuit) {
+  CWinForm dialog;
+  ASSERT_TRUE(dialog.CreateForm(10, 10, 200, 100));
+  bool modalSeen = true;
+  PostToUiThread([&] {
+    modalSeen = QApplication::activeModalWidget() != nullptr ||
+                dialog.HostWidget()->windowModality() != Qt::NonModal;
+    dialog.Destroy();
+  });
+  EXPECT_TRUE(dialog.WaitUntilClosed());
+  EXPECT_FALSE(modalSeen);
+  EXPECT_FALSE(dialog.IsCreated());
+
+  ASSERT_TRUE(dialog.CreateForm(10, 10, 200, 100));
+  PostToUiThread([] { BeginQuitting(); });
+  EXPECT_FALSE(dialog.WaitUntilClosed());  // the window is still there
+  EXPECT_TRUE(dialog.IsCreated());
+  ResetQuittingForTests();
+  dialog.Destroy();
+  EXPECT_TRUE(dialog.WaitUntilClosed());
+}
+
+TEST(MessageBoxTest, ASystemModalBoxStaysAboveTopMostWindows) {
+  // A quit asked for while no loop ran (by an earlier test) would end the
+  // box's loop at once; one application loop takes it.
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
+  SetMessageBoxResponder(nullptr);
+  struct Case {
+    uint32_t style;
+    bool onTop;
+  };
+  for (const Case c :
+       {Case{0x3001, true}, Case{0x1000, true}, Case{0x2001, false}, Case{0x1, false}}) {
+    bool found = false;
+    Qt::WindowFlags flags;
+    int tries = 0;
+    std::function<void()> answer = [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->isVisible()) continue;
+        found = true;
+        flags = box->windowFlags();
+        box->escapeButton()->click();
+        return;
+      }
+      if (++tries < 200) PostToUiThread(answer);
+    };
+    PostToUiThread(answer);
+    const int32_t got = ShowMessageBoxFor(nullptr, u"置顶", u"信息:", c.style);
+    ASSERT_TRUE(found) << c.style;
+    EXPECT_EQ(flags.testFlag(Qt::WindowStaysOnTopHint), c.onTop) << c.style;
+    EXPECT_EQ(got, (c.style & 0xF) == 1 ? kIdCancel : kIdOk) << c.style;
+  }
+  SetMessageBoxResponder(
+      [](const MessageBoxRequest& r) { return DefaultMessageBoxAnswer(r.style); });
 }

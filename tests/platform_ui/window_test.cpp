@@ -15,6 +15,7 @@
 #include "platform/ui/test_input.h"
 #include "platform/ui/ui_thread.h"
 #include "platform/ui/win_container.h"
+#include "platform/ui/win_form.h"
 #include "tests/ui_common/gui_test_support.h"
 
 namespace {
@@ -166,6 +167,21 @@ TEST_F(WindowTest, SettingsMadeBeforeCreationApply) {
   EXPECT_FALSE(c.Create(&window.form, 1, 0, 0, 20, 20));  // the window exists already
   rg_HuaBan noWindow, child;
   EXPECT_FALSE(child.Create(&noWindow, 1, 0, 0, 5, 5));  // the parent has none
+}
+
+TEST_F(WindowTest, AChildHiddenBeforeCreationStaysHiddenWhenItsParentShows) {
+  CWinForm parent;
+  parent.Hide();
+  ASSERT_TRUE(parent.CreateForm(0, 0, 100, 100));
+  rg_HuaBan hidden, shown;
+  hidden.Hide();
+  ASSERT_TRUE(hidden.Create(&parent, 1, 0, 0, 20, 20));
+  ASSERT_TRUE(shown.Create(&parent, 2, 30, 0, 20, 20));
+  parent.Show();
+  EXPECT_TRUE(parent.IsShownOnScreen());
+  EXPECT_FALSE(hidden.IsVisible());
+  EXPECT_FALSE(hidden.IsShownOnScreen());
+  EXPECT_TRUE(shown.IsShownOnScreen());
 }
 
 TEST_F(WindowTest, ASecondPressArrivesOnlyAsADoubleClick) {
