@@ -133,7 +133,7 @@ void rg_ChaoJiBianJiKuang::ScrollToEnd() {
 bool rg_ChaoJiBianJiKuang::CanUndo() const {
   // The document's undo would change a read-only box too.
   QPlainTextEdit* e = EditOf(*this);
-  return e && m_inputMode != 1 && e->document()->isUndoAvailable();
+  return e && inputMode_ != 1 && e->document()->isUndoAvailable();
 }
 
 bool rg_ChaoJiBianJiKuang::CanPaste() const {
@@ -142,7 +142,7 @@ bool rg_ChaoJiBianJiKuang::CanPaste() const {
 }
 
 void rg_ChaoJiBianJiKuang::Undo() {
-  if (QPlainTextEdit* e = EditOf(*this); e && m_inputMode != 1) e->undo();
+  if (QPlainTextEdit* e = EditOf(*this); e && inputMode_ != 1) e->undo();
 }
 void rg_ChaoJiBianJiKuang::Cut() {
   if (QPlainTextEdit* e = EditOf(*this); e && !e->isReadOnly()) e->cut();
