@@ -61,6 +61,24 @@ class rg_CorvaneAnNiu : public CObjectOf<rg_CorvaneAnNiu, rg_ZuJianBuJuQi> {
 
   const CObjectPointer& SelfPointer() const { return self_.Pointer(); }
 
+  // Members in declaration order; the field list gives the stream order.
+  static constexpr auto Fields() {
+    using T = rg_CorvaneAnNiu;
+    return std::make_tuple(
+        fields::Identity(&T::canvas), fields::Identity(&T::clock), fields::Deep(&T::state),
+        fields::Deep(&T::toggleMode), fields::Deep(&T::checked), fields::Deep(&T::extraValue),
+        fields::Skip(&T::Click), fields::Skip(&T::DoubleClick), fields::Skip(&T::RightClick),
+        fields::Deep(&T::imageWidth), fields::Deep(&T::imageHeight), fields::Deep(&T::paintEnabled),
+        fields::Deep(&T::hoverX), fields::Deep(&T::hoverY), fields::Deep(&T::hoverScreenX),
+        fields::Deep(&T::hoverScreenY), fields::Deep(&T::stretchImage),
+        fields::Deep(&T::imageTextGap), fields::Deep(&T::leftPadding),
+        fields::Deep(&T::centreContent), fields::Deep(&T::centreLines),
+        fields::Deep(&T::transparentColour), fields::Deep(&T::baseColour),
+        fields::Deep(&T::normalImage), fields::Deep(&T::hoverImage), fields::Deep(&T::pressedImage),
+        fields::Deep(&T::disabledImage), fields::Deep(&T::textColours),
+        fields::Deep(&T::backgroundColours), fields::Deep(&T::borderColours));
+  }
+
   rg_HuaBan canvas;
   rg_ShiZhong clock;
   int32_t state = kNormal;
