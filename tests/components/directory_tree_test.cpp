@@ -17,6 +17,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/test_input.h"
+#include "platform/ui/ui_thread.h"
 #include "services/settings_store.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_env.h"
@@ -198,6 +199,24 @@ TEST_F(DirectoryTreeTest, RootsAndTheDefaultFavourite) {
   EXPECT_EQ(t.topItem, 0);
   EXPECT_EQ(ListSettingKeys(keys, u"名称", CWString(), u"目录树_收藏夹", CWString(), CWString()),
             1);
+}
+
+// Reading the settings processes pending events, which may fill the tree
+// again: the outer fill must not be half built then.
+TEST_F(DirectoryTreeTest, AFillDuringTheSettingsReadLeavesOneWholeTree) {
+  Build();
+  const int32_t items = Tree().itemCount;
+  int nested = 0;
+  PostToUiThread([&] {
+    ++nested;
+    dir_->FillRoots();
+  });
+  dir_->FillRoots();
+  PumpEvents();
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(Tree().itemCount, items);
+  EXPECT_EQ(Find(u"桌面"), 0);
+  EXPECT_EQ(Tree().GetItemText(items - 1), u"本软件所在目录");
 }
 
 TEST_F(DirectoryTreeTest, AFavouritePathWithoutSlashGetsOne) {
