@@ -219,6 +219,20 @@ TEST_F(DirectoryTreeTest, AFillDuringTheSettingsReadLeavesOneWholeTree) {
   EXPECT_EQ(Tree().GetItemText(items - 1), u"本软件所在目录");
 }
 
+TEST_F(DirectoryTreeTest, CopiesTakeTheItemsAndAreNeverEqual) {
+  Build();
+  Dir copy;
+  ASSERT_TRUE(copy.CopyFrom(*dir_));
+  EXPECT_EQ(copy.tree.itemCount, Tree().itemCount);
+  EXPECT_EQ(copy.ItemToPath(4), CWString(u"/"));
+  EXPECT_EQ(copy.systemFolderPaths.GetCount(), 9);
+  EXPECT_FALSE(copy.IsEqual(*dir_));
+  EXPECT_TRUE(dir_->IsEqual(*dir_));
+  EXPECT_TRUE(dir_->menu.IsKindOf(rg_CaiChanLei::ClassInfo()));
+  EXPECT_STREQ(Dir::kClassName,
+               "rg_CorvaneMingLingJi_ChuangKouZuJian_MuLuShu::rg_CorvaneMuLuShuKuang1");
+}
+
 TEST_F(DirectoryTreeTest, AFavouritePathWithoutSlashGetsOne) {
   g_Settings.currentSection = u"目录树_收藏夹";
   WriteSettingText(u"7名称", u"工作");

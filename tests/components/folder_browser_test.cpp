@@ -100,6 +100,21 @@ TEST_F(FolderBrowserTest, UntouchedConfirmGivesTheStartingFolderAsTheTreeSpellsI
     EXPECT_EQ(form_.prompt.GetText(), u"请选择要翻译的文件夹");
     EXPECT_EQ(form_.tree.tree.showCheckBoxes, 0);
     EXPECT_EQ(Shown(), data_ + "/Work/");
+    // The children keep their design places.
+    struct Place {
+      const CWinControl* child;
+      int32_t x, y, w, h;
+    } places[] = {
+        {&form_.tree, 21, 80, 512, 424},          {&form_.prompt, 21, 16, 512, 64},
+        {&form_.pathBox, 21, 519, 512, 32},       {&form_.confirmButton, 245, 568, 136, 48},
+        {&form_.cancelButton, 397, 568, 136, 48}, {&form_.newButton, 21, 568, 136, 48},
+    };
+    for (const Place& p : places) {
+      EXPECT_EQ(p.child->GetLeft(), p.x);
+      EXPECT_EQ(p.child->GetTop(), p.y);
+      EXPECT_EQ(p.child->GetWidth(), p.w);
+      EXPECT_EQ(p.child->GetHeight(), p.h);
+    }
     const std::string png = base_ + "/browse.png";
     EXPECT_TRUE(SaveWindowImage(form_, W(png)));
     if (const char* keep = std::getenv("LUMITRA_KEEP_PNG")) SaveWindowImage(form_, W(keep));
