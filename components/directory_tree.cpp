@@ -2,6 +2,7 @@
 #include "components/directory_tree.h"
 
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "platform/os/file_operations.h"
@@ -12,21 +13,33 @@
 #include "text/file_helpers.h"
 #include "text/text_helpers.h"
 
+std::string_view DirectoryTreeSystemFolders();
+
 namespace {
 
 using Tree = rg_CorvaneShuXingKuang;
 using Dir = rg_CorvaneMuLuShuKuang1;
 
-// The system folders: caption and special-folder number.
+// The system folders: caption and special-folder number, from a data file
+// of "caption<TAB>number" lines ("#" starts a comment).
 struct SystemFolder {
-  const char16_t* name;
-  int number;
+  CWString name;
+  int number = 0;
 };
-constexpr SystemFolder kSystemFolders[] = {
-    {u"我的收藏夹", 2},      {u"系统字体", 4},         {u"开始菜单组", 5},
-    {u"程序菜单组", 6},      {u"启动菜单组", 7},       {u"程序数据目录", 8},
-    {u"Windows安装目录", 9}, {u"Windows系统目录", 10}, {u"临时文件目录", 11},
-};
+const std::vector<SystemFolder>& SystemFolders() {
+  static const std::vector<SystemFolder> folders = [] {
+    std::vector<SystemFolder> out;
+    for (const CWString& line :
+         SplitText(CWString::FromUtf8(DirectoryTreeSystemFolders()), u"\n", true, true)) {
+      if (line.StartsWith(u"#")) continue;
+      const int tab = line.Find(u"\t");
+      if (tab <= 0) continue;
+      out.push_back({line.Left(tab), static_cast<int>(line.Mid(tab + 1).ToInt())});
+    }
+    return out;
+  }();
+  return folders;
+}
 constexpr int kDesktopFolder = 3;
 constexpr int kDocumentsFolder = 1;
 
@@ -189,7 +202,7 @@ void rg_CorvaneMuLuShuKuang1::FillRoots() {
   tree.AppendItem(u"系统夹", kSystemGroupImage, 0, 0, 0);
   systemFolderPaths.Clear();
   int32_t index = 0;
-  for (const SystemFolder& folder : kSystemFolders) {
+  for (const SystemFolder& folder : SystemFolders()) {
     const CWString path = GetSpecialFolder(folder.number);
     systemFolderPaths.Add(path);
     AppendWithPlaceholder(folder.name, kShortcutImage, index++, 1, path);

@@ -1,6 +1,7 @@
 // The directory tree's menu, keys, renames and folder commands.
 #include <ctime>
 #include <set>
+#include <string_view>
 
 #include "base/random.h"
 #include "components/directory_tree.h"
@@ -15,6 +16,8 @@
 #include "services/settings_store.h"
 #include "text/file_helpers.h"
 #include "text/text_helpers.h"
+
+std::string_view DirectoryTreeMenuDesign();
 
 namespace {
 
@@ -38,23 +41,7 @@ int32_t NowSeconds() { return static_cast<int32_t>(std::time(nullptr)); }
 }  // namespace
 
 CWString rg_CorvaneMuLuShuKuangCaiChanLei::GetDesignText() const {
-  return u"顶级菜单|顶级菜单|60000\n"
-         u".读入|读入|60002|F5\n"
-         u".打开|打开|60003|F3\n"
-         u".-\n"
-         u".重命名|重命名|60005|F2\n"
-         u".删除|删除|60006|Del\n"
-         u".新建|新建|60014\n"
-         u".-\n"
-         u".复制名称|复制名称|60008|Ctrl+Shift+C\n"
-         u".复制路径|复制路径|60009|Ctrl+C\n"
-         u".跳转剪贴板路径|跳转剪贴板路径|60017\n"
-         u".-\n"
-         u".批量选中|批量选中|60011\n"
-         u".刷新子目录|刷新子目录|60012\n"
-         u".加入收藏夹|加入收藏夹|60013|F7\n"
-         u".-\n"
-         u".重建目录树|重建目录树|60016\n";
+  return CWString::FromUtf8(DirectoryTreeMenuDesign());
 }
 
 // --- Menu -----------------------------------------------------------------------------------

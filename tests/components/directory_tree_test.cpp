@@ -428,6 +428,13 @@ TEST_F(DirectoryTreeTest, RightClickShowsTheMenuAndRunsTheChoice) {
   SimulateClick(t.itemCanvas, SimulatedButton::kRight, t.rowLabelStart[row] + 30, y);
   PumpEvents();
   ASSERT_EQ(shown.size(), 1u);
+  std::string captions;
+  for (const MenuItemInfo& i : shown[0].items)
+    captions +=
+        (i.separator ? std::string("-") : i.caption.ToUtf8() + ":" + i.shortcutText.ToUtf8()) + " ";
+  EXPECT_EQ(captions,
+            "读入:F5 打开:F3 - 重命名:F2 删除:Del 新建: - 复制名称:Ctrl+Shift+C 复制路径:Ctrl+C "
+            "跳转剪贴板路径: - 批量选中: 刷新子目录: 加入收藏夹:F7 - 重建目录树: ");
   bool copyPathEnabled = true;
   for (const MenuItemInfo& i : shown[0].items)
     if (i.command == M::kCopyPath) copyPathEnabled = i.enabled;
