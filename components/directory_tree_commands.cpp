@@ -295,10 +295,11 @@ int32_t rg_CorvaneMuLuShuKuang1::OnLabelEditStarting(int32_t item) {
   if (!IsDriveImage(image)) return 1;
   if (labelStripped_) return 0;  // the second request: the bare label
   const int32_t index = tree.GetItemUserValue(item);
+  // Always this drive's own index: a kept one would relabel another drive.
+  renameDriveLetter = static_cast<char16_t>(index);
   const CWString suffix = DriveSuffix(index);
   const CWString text = tree.GetItemText(item);
   if (suffix.IsEmpty() || !text.EndsWith(suffix.View())) return 0;
-  renameDriveLetter = static_cast<char16_t>(index);
   const CWString label = text.Left(text.Length() - suffix.Length());
   tree.SetItemFields(item, &label, -1, -1);
   labelStripped_ = true;
@@ -345,8 +346,8 @@ int32_t rg_CorvaneMuLuShuKuang1::CommitDriveLabel(int32_t item, const CWString& 
   const int32_t index = renameDriveLetter;
   const CWString suffix = DriveSuffix(index);
   CWString text = oldText + suffix;
-  if (!newText.IsEmpty() && index < driveRoots_.GetCount() &&
-      SetDriveLabel(driveRoots_[index], newText))
+  if (!newText.IsEmpty() && index == tree.GetItemUserValue(item) &&
+      index < driveRoots_.GetCount() && SetDriveLabel(driveRoots_[index], newText))
     text = newText + suffix;
   tree.SetItemFields(item, &text, -1, -1);
   return 1;

@@ -636,6 +636,16 @@ TEST_F(DirectoryTreeTest, FavouriteAndDriveLabelRenames) {
     EXPECT_EQ(t.GetItemText(drive), u"Backup (" + W(data_) + u")") << kept;
   }
   EXPECT_EQ(labelCalls_.size(), 2u);  // only the refused one reached the setter
+  // A drive without a label: its own root is relabelled.
+  const int32_t inner = Find(u" (" + W(inner_) + u")");
+  t.SetSelectedItem(inner);
+  Key(kF2);
+  ASSERT_TRUE(t.IsLabelEditOpen());
+  EXPECT_EQ(t.labelEditor.GetText(), u"");
+  t.labelEditor.SetText(u"内");
+  t.CommitLabelEdit();
+  EXPECT_EQ(labelCalls_.back(), inner_ + "/=内");
+  EXPECT_EQ(t.GetItemText(inner), u"内 (" + W(inner_) + u")");
 
   // A system folder is never edited.
   t.SetSelectedItem(Find(u"系统字体"));
