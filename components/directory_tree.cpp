@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/os/data_folder.h"
 #include "platform/os/file_operations.h"
 #include "platform/os/known_folders.h"
 #include "platform/os/mount_points.h"
