@@ -22,3 +22,4 @@ endfunction()
 
 lumitra_gui_tests(platform_ui DEPS platform_ui)
 lumitra_gui_tests(components DEPS components)
+lumitra_gui_tests(app DEPS app)
