@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/os/data_folder.h"
 #include "platform/os/file_operations.h"
 #include "platform/os/known_folders.h"
 #include "platform/os/mount_points.h"

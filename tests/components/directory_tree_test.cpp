@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "components/component_events.h"
+#include "platform/os/data_folder.h"
 #include "platform/os/file_operations.h"
 #include "platform/os/known_folders.h"
 #include "platform/os/mount_points.h"
