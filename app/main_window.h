@@ -43,9 +43,8 @@ extern CWString g_InputEncoding;
 extern CWString g_OutputEncoding;
 
 // Chooses the folder of scheduled runs for the default-folder button:
-// (prompt, initial path) to the chosen path, "" when cancelled. Tests and
-// the browse-for-folder form put theirs in place; without one nothing is
-// chosen.
+// (prompt, initial path) to the chosen path, "" when cancelled. Without one
+// the browse-for-folder form asks; tests put theirs in place.
 using FolderChooserFunction =
     std::function<CWString(const CWString& prompt, const CWString& initial)>;
 void SetFolderChooser(FolderChooserFunction chooser);

@@ -10,6 +10,7 @@
 
 #include "app/main_window.h"
 #include "base/app_values.h"
+#include "components/folder_browser.h"
 #include "components/input_dialog.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/data_protection.h"
@@ -331,9 +332,14 @@ int32_t rg_ZhuChuangKouLei::OnSettingsButton(CBaseObject* sender) {
       WriteSideFile(kKeywordFile, keywordText_);
     }
   } else if (sender == &按钮默认文件夹路径) {
-    const CWString chosen = FolderChooser()
-                                ? FolderChooser()(kFolderPrompt, 编辑框默认文件夹路径.GetText())
-                                : CWString();
+    const CWString initial = 编辑框默认文件夹路径.GetText();
+    CWString chosen;
+    if (FolderChooser()) {
+      chosen = FolderChooser()(kFolderPrompt, initial);
+    } else {
+      rg_CorvaneLiuLanWenJianGaLei form;
+      chosen = form.ChooseFolder(kFolderPrompt, initial);
+    }
     if (!chosen.IsEmpty()) 编辑框默认文件夹路径.SetText(chosen);
   }
   return 0;
