@@ -23,6 +23,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/clock.h"
+#include "platform/ui/screenshot.h"
 #include "services/settings_store.h"
 #include "tests/common/test_env.h"
 #include "tests/ui_common/gui_test_support.h"
@@ -608,6 +609,27 @@ TEST(StartupTest, TheStartupObjectIsTheProgramObject) {
     EXPECT_EQ(g_ProgramObject, &program);
   }
   EXPECT_EQ(g_ProgramObject, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The opened settings group lies over the single-mode panel: a point where
+// the white source box shows while it is closed shows the group's face.
+TEST_F(MainWindowTest, TheOpenedSettingsGroupLiesOverTheSourceBox) {
+  Window& w = Open();
+  const int32_t x = w.分组框设置.GetLeft() + 300;
+  const int32_t y = w.分组框设置.GetTop() + 140;
+  PumpEvents(5);
+  const rg_WeiTuDuiXiangLei closed = GrabWindowImage(w);
+  EXPECT_EQ(closed.GetPixel(x, y), 0xFFFFFFu);
+  Click(w.Corvane按钮设置);
+  PumpEvents(5);
+  const rg_WeiTuDuiXiangLei open = GrabWindowImage(w);
+  if (const char* dir = std::getenv("LUMITRA_SHOT_DIR"))
+    open.SaveToFile(CWString::FromUtf8(std::string(dir) + "/settings_open.png"));
+  EXPECT_NE(open.GetPixel(x, y), 0xFFFFFFu);
 }
 
 }  // namespace
