@@ -114,8 +114,8 @@ class rg_ZhuChuangKouLei : public CObjectOf<rg_ZhuChuangKouLei, CWinForm> {
   void CreateControls();
 
   // --- start-up and shut-down ---
-  // Close query: saves; ends the process at once during a run. 0 lets the
-  // window close.
+  // Close query: saves; ends the process at once during a run (when the
+  // end is replaced, 1 keeps the window). 0 lets the window close.
   int32_t OnCloseQuery();
   // A run or a thread of the window is under way.
   bool IsBusy() const;

@@ -571,7 +571,7 @@ TEST_F(MainWindowTest, ClosingDuringARunSavesAndEndsAtOnce) {
     w.编辑框线程数.SetText(CWString::FromInt(++round + 1));
     w.Corvane按钮开始翻译.SetCaption(c.caption);
     expected += c.ends;
-    EXPECT_EQ(w.OnCloseQuery(), 0);
+    EXPECT_EQ(w.OnCloseQuery(), c.ends);
     EXPECT_EQ(ends_, expected) << CWString(c.caption).ToUtf8();
     EXPECT_TRUE(Exists(DataFile(kSettingsFileName)));
   }
