@@ -1,29 +1,35 @@
 #include "app/main_window.h"
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <QTimer>
 
 #include "app/about_text.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "base/app_values.h"
 #include "base/random.h"
+#include "components/input_dialog.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/data_protection.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/screenshot.h"
+#include "platform/ui/test_input.h"
 #include "services/settings_store.h"
 #include "tests/common/test_env.h"
 #include "tests/ui_common/gui_test_support.h"
@@ -630,6 +636,62 @@ TEST_F(MainWindowTest, TheOpenedSettingsGroupLiesOverTheSourceBox) {
   if (const char* dir = std::getenv("LUMITRA_SHOT_DIR"))
     open.SaveToFile(CWString::FromUtf8(std::string(dir) + "/settings_open.png"));
   EXPECT_NE(open.GetPixel(x, y), 0xFFFFFFu);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers the keyword dialog once it shows: types a text and confirms, or
+// cancels through its close button; writes down the title it had.
+class KeywordDialogAnswer {
+ public:
+  explicit KeywordDialogAnswer(const CWString* typed) : typed_(typed) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Check(); });
+    timer_.start(1);
+  }
+  CWString title;
+  CWString shown;
+
+ private:
+  void Check() {
+    rg_CorvaneShuRuKuangLei& box = g_InputBox;
+    if (!box.IsShowing() || !box.IsCreated()) return;
+    title = box.GetCaption();
+    shown = box.contentBox.GetText();
+    if (typed_) {
+      box.contentBox.SetText(*typed_);
+      SimulateClick(box.confirmButton.canvas, SimulatedButton::kLeft, 10, 10);
+    } else {
+      SimulateClick(box.closeButton.canvas, SimulatedButton::kLeft, 10, 10);
+    }
+    if (box.IsCreated()) box.Destroy();
+  }
+  const CWString* typed_;
+  QTimer timer_;
+};
+
+TEST_F(MainWindowTest, TheKeywordButtonEditsAndStoresTheList) {
+  WriteUtf16File(DataFile(Window::kKeywordFile), "Lumitra");
+  Window& w = Open();
+  w.选择框保留关键词.SetChecked(1);
+  w.EnableKeywordButton(&w.选择框保留关键词);
+  {
+    KeywordDialogAnswer cancel(nullptr);
+    w.按钮保留关键词.Click();
+    EXPECT_EQ(cancel.title, CWString(u"输入要保留不被翻译的关键词列表，一行一个"));
+    EXPECT_EQ(cancel.shown, CWString(u"Lumitra"));
+  }
+  EXPECT_EQ(w.KeywordText(), CWString(u"Lumitra"));
+  EXPECT_EQ(ReadUtf16File(DataFile(Window::kKeywordFile)), "Lumitra");
+  const CWString typed = u"Lumitra\r\nCorvane";
+  {
+    KeywordDialogAnswer confirm(&typed);
+    w.按钮保留关键词.Click();
+  }
+  EXPECT_EQ(w.KeywordText(), typed);
+  EXPECT_EQ(ReadFileBytes(DataFile(Window::kKeywordFile)),
+            std::string("\xFF\xFE", 2) + typed.ToUtf16LE());
 }
 
 }  // namespace
