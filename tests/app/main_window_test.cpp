@@ -695,3 +695,25 @@ TEST_F(MainWindowTest, TheKeywordButtonEditsAndStoresTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, AFailedSaveOfTheSettingsFileIsToldOnce) {
+  Window& w = Open();
+  const std::string path = DataFile(kSettingsFileName);
+  ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+  w.编辑框线程数.SetText(u"2");
+  w.LoadOrSaveSettings(1);
+  w.编辑框线程数.SetText(u"3");
+  w.LoadOrSaveSettings(1);
+  int told = 0;
+  for (const MessageBoxRequest& r : boxes_.Requests())
+    if (r.text.ToUtf8().find("软件配置.ini") != std::string::npos) ++told;
+  EXPECT_EQ(told, 1);
+  // Once the file can be written again, the next save writes it.
+  ::rmdir(path.c_str());
+  w.LoadOrSaveSettings(1);
+  EXPECT_NE(SettingsText().find("编辑框线程数=3"), std::string::npos);
+}
+
+}  // namespace
