@@ -605,6 +605,8 @@ void rg_CorvaneChaoLieKuang::RepaintRows(int32_t row, int32_t column, int32_t st
 }
 
 bool rg_CorvaneChaoLieKuang::WorkOffQueue(int rounds) {
+  // Another thread only queues (a sort on a worker); the wake paints.
+  if (!IsUiThread()) return true;
   if (queueBusy_ || uiLockDepth_ > 0) return true;
   CObjectPointer self = self_.Pointer();
   queueBusy_ = 1;

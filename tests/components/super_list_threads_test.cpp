@@ -179,6 +179,24 @@ TEST_F(SuperListThreadsTest, NoDrainWhileTheUiThreadHoldsTheLock) {
   EXPECT_EQ(list.GetCellText(0, 0), u"1");
 }
 
+// A sort started on a worker leaves the painting to the UI thread.
+TEST_F(SuperListThreadsTest, ASortOnAWorkerOnlyQueuesItsRepaint) {
+  for (int i = 0; i < 30; ++i) list.InsertRow(-1, CWString::FromInt(30 - i), 0, i);
+  PumpEvents();
+  ASSERT_EQ(list.QueuedRequestCount(), 0u);
+  const int64_t before = list.FullRepaintCount();
+  g_ListSortFlag = 1;
+  int32_t sorted = 0;
+  std::thread worker([&] { sorted = list.SortRows(1, 0); });
+  worker.join();
+  EXPECT_EQ(sorted, 1);
+  EXPECT_EQ(list.GetCellText(0, 0), u"1");
+  EXPECT_EQ(list.FullRepaintCount(), before);
+  EXPECT_GT(list.QueuedRequestCount(), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return list.QueuedRequestCount() == 0; }));
+  EXPECT_GT(list.FullRepaintCount(), before);
+}
+
 // A list destroyed by a message drained inside one of its own operations
 // is not touched afterwards.
 TEST_F(SuperListThreadsTest, AListDestroyedWhileDrainingIsLeftAlone) {
