@@ -1051,6 +1051,11 @@ void rg_CorvaneChaoLieKuang::EnsureVisible(int32_t row, int32_t column) {
     }
     // A bar whose report did not change repaints nothing of itself.
     if (horizontalBar.reportedPosition == reported) Refresh(0);
+    if (!self.IsSet()) return;
+    // The rows may have scrolled too: the vertical bar follows, or its
+    // next step would start from the old place.
+    if (verticalBarShown_ && verticalBar.position != firstVisibleRow_ + 1)
+      ScrollVerticalBarTo(firstVisibleRow_ + 1);
     return;
   }
   LayOutScrollBars();

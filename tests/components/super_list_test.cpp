@@ -355,6 +355,25 @@ TEST_F(SuperListTest, EnsureVisibleScrollsToAColumnAndUpScrollsToTheRow) {
   EXPECT_EQ(owner.Take(), (Events{"select " + std::to_string(first - 1) + " 2"}));
 }
 
+TEST_F(SuperListTest, EnsureVisibleWithAColumnKeepsTheVerticalBarInStep) {
+  AddColumns({150, 150, 150});
+  list.autoRedraw = 0;
+  AddRows(40);
+  list.autoRedraw = 1;
+  list.Refresh(0);
+  ASSERT_TRUE(list.VerticalBarShown());
+  // Opening the editor on a row below the view scrolls to it, and the bar
+  // follows, so its next step starts from there.
+  ASSERT_EQ(list.BeginCellEdit(30, 2, 2), 1);
+  const int32_t first = list.FirstVisibleRow();
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(list.verticalBar.position, first + 1);
+  list.CommitCellEdit();
+  SimulateWheel(list.rowCanvas, -1, 50, 50);
+  PumpEvents();
+  EXPECT_EQ(list.FirstVisibleRow(), first + 1);
+}
+
 TEST_F(SuperListTest, RepaintsOutsideTheViewDrawNothing) {
   AddColumns({100});
   AddRows(3);
