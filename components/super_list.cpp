@@ -896,9 +896,8 @@ void rg_CorvaneChaoLieKuang::PaintRowCell(int32_t slot, int32_t row, int32_t col
   const CByteBuffer& record = rows_[row];
   const int32_t pitch = RowPitch();
   const int32_t top = slot * pitch + 1, bottom = (slot + 1) * pitch;
-  const ListCellSpan cell = FindListCell(record, column);
-  const int32_t cellText = cell.present ? ReadRowInt(record, cell.colourStart) : -1;
-  const int32_t cellBack = cell.present ? ReadRowInt(record, cell.colourStart + 4) : -1;
+  const ListCellRecord cell = ReadListCell(record, column);
+  const int32_t cellText = cell.textColour, cellBack = cell.backColour;
   auto fill = [&](ColorRef colour) {
     rowCanvas.SetPenColour(colour);
     rowCanvas.SetBrushStyle(rg_HuaBan::kBrushSolid);
@@ -928,8 +927,7 @@ void rg_CorvaneChaoLieKuang::PaintRowCell(int32_t slot, int32_t row, int32_t col
       x += rowImageSize_ + cellPadding;
     }
   }
-  const CWString text =
-      FitTextWithEllipsis(rowCanvas, ReadCellText(record, cell), room(), ellipsisWidth_);
+  const CWString text = FitTextWithEllipsis(rowCanvas, cell.text, room(), ellipsisWidth_);
   if (text.IsEmpty()) return;
   if (selected) {
     rowCanvas.SetTextColour(selectionTextColour);
@@ -938,7 +936,7 @@ void rg_CorvaneChaoLieKuang::PaintRowCell(int32_t slot, int32_t row, int32_t col
     if (cellBack != -1) fill(static_cast<ColorRef>(cellBack));
   }
   if (column == progressColumn) {
-    const int32_t value = ListProgressValue(ReadCellText(record, cell));
+    const int32_t value = ListProgressValue(cell.text);
     if (value >= 1 && value <= 100) {
       progressLeft_ = left + 1;
       progressTop_ = top;
