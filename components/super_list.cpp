@@ -858,7 +858,11 @@ void rg_CorvaneChaoLieKuang::PaintRows(const Request& r) {
   bool boldSet = false;
   for (int32_t s = 0; s < visibleRowCount_; ++s) {
     const int32_t row = firstVisibleRow_ + s;
-    if (row >= rowCount) break;
+    if (row >= rowCount) {
+      // Rows may have been removed: the slots past the last are emptied.
+      if (!full && r.column < 0 && !r.selectionOnly && !r.singleRowOnly) ClearSlotsFrom(s);
+      break;
+    }
     if (r.column < 0) {
       if (r.singleRowOnly && row != r.row) continue;
       if (r.selectionOnly && sameView && s < lastSlotSelected_.GetCount() &&
@@ -889,6 +893,20 @@ void rg_CorvaneChaoLieKuang::PaintRows(const Request& r) {
   lastSlotSelected_ = slotSelected_;
   rowCanvas.EndRedraw();
   if (full || r.structureChanged) LayOutScrollBarsLocked();
+}
+
+void rg_CorvaneChaoLieKuang::ClearSlotsFrom(int32_t slot) {
+  const int32_t pitch = RowPitch();
+  rowCanvas.SetBrushStyle(rg_HuaBan::kBrushSolid);
+  rowCanvas.SetPenColour(rowBackColour);
+  rowCanvas.SetBrushColour(rowBackColour);
+  for (int32_t s = slot; s < visibleRowCount_; ++s) {
+    int32_t left = 0;
+    for (int32_t right : visibleRights_) {
+      rowCanvas.DrawRectangle(left + 1, s * pitch + 1, right - 1, (s + 1) * pitch);
+      left = right - 1;
+    }
+  }
 }
 
 void rg_CorvaneChaoLieKuang::PaintRowCell(int32_t slot, int32_t row, int32_t column, int32_t left,

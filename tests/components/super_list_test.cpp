@@ -507,6 +507,18 @@ TEST_F(SuperListPaintTest, CheckGlyphsImagesAndProgressBars) {
   }
 }
 
+TEST_F(SuperListPaintTest, RemovingTheFirstRowLeavesNoCopyOfTheLast) {
+  AddRows(3);
+  const int32_t pitch = list.RowPitch();
+  ASSERT_FALSE(FindInk(list.rowCanvas, 0xFFFFFF, 2, 2 * pitch + 2, 118, 3 * pitch - 1).Empty());
+  ASSERT_EQ(list.RemoveFirstRow(), 1);
+  PumpEvents();
+  // The slot the last row left is empty again, its grid kept.
+  EXPECT_TRUE(FindInk(list.rowCanvas, 0xFFFFFF, 2, 2 * pitch + 2, 118, 3 * pitch - 1).Empty());
+  EXPECT_EQ(Row(60, 3 * pitch), 0xC7C7C7u);
+  EXPECT_FALSE(FindInk(list.rowCanvas, 0xFFFFFF, 2, pitch + 2, 118, 2 * pitch - 1).Empty());
+}
+
 TEST_F(SuperListPaintTest, LongTextsAreCutWithAnEllipsis) {
   list.InsertRow(-1, CWString(80, u'W'), 0, 0);
   const int32_t pitch = list.RowPitch();
