@@ -91,6 +91,55 @@ TEST_F(SuperListThreadsTest, WorkersWriteWhileTheUiThreadPaints) {
   EXPECT_LE(list.MostFullRepaintsInOneWake(), 5);
 }
 
+// The result list's calls from a batch run's workers (row images for in
+// work, done and failed, the progress cell, the selection asked for) while
+// the user presses rows, moves with the keys and scrolls.
+TEST_F(SuperListThreadsTest, WorkersQueryWhileTheUserSelectsAndScrolls) {
+  constexpr int kWorkers = 4, kRows = 150;
+  std::atomic<int> finished{0}, badValues{0};
+  std::mutex windowMutex;
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w) {
+    workers.emplace_back([&, w] {
+      for (int i = 0; i < kRows; ++i) {
+        std::lock_guard<std::mutex> g(windowMutex);
+        const int32_t user = w * kRows + i;
+        const int32_t row = list.InsertRow(-1, u"文章", 0, user);
+        list.SetCellText(row, 1, CWString::FromInt(i % 100) + u"%");
+        if (list.GetRowUserValue(row) != user) ++badValues;
+        list.SetRowImage(row, 1 + i % 2);
+        if (list.GetCellText(row, 1).IsEmpty()) ++badValues;
+        const int32_t selected = list.GetSelectedRow();
+        if (selected < -1 || selected >= list.GetRowCount()) ++badValues;
+        (void)list.GetSelectedRows();
+        list.EnsureVisible(row);
+      }
+      ++finished;
+    });
+  }
+  int step = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    switch (step++ % 3) {
+      case 0:
+        list.OnListCanvasButtonDown(&list.rowCanvas, 0, 40, list.RowPitch() * (step % 5) + 3, 0);
+        break;
+      case 1:
+        list.OnListCanvasKeyDown(&list.rowCanvas, kVkDown, 0);
+        break;
+      default:
+        list.verticalBar.position -= 2;
+        list.verticalBar.Update(0, 0);
+        break;
+    }
+    return finished.load() == kWorkers;
+  }));
+  for (std::thread& t : workers) t.join();
+  ASSERT_TRUE(PumpUntil([&] { return list.QueuedRequestCount() == 0; }));
+  EXPECT_EQ(badValues.load(), 0);
+  EXPECT_EQ(list.GetRowCount(), kWorkers * kRows);
+  EXPECT_EQ(list.verticalBar.position, list.FirstVisibleRow() + 1);
+}
+
 // The main window's workers change the list inside a mutex of their own,
 // which its UI handlers take only by trying and draining messages.
 TEST_F(SuperListThreadsTest, AWorkerInsideAnOuterMutexNeverHangsAUiHandler) {
