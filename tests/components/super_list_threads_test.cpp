@@ -11,6 +11,7 @@
 
 #include "components/super_list.h"
 #include "platform/os/ui_hooks.h"
+#include "platform/ui/clock.h"
 #include "platform/ui/test_input.h"
 #include "platform/ui/ui_thread.h"
 #include "tests/ui_common/gui_test_support.h"
@@ -249,13 +250,26 @@ TEST_F(SuperListThreadsTest, ASortOnAWorkerOnlyQueuesItsRepaint) {
 // A list destroyed by a message drained inside one of its own operations
 // is not touched afterwards.
 TEST_F(SuperListThreadsTest, AListDestroyedWhileDrainingIsLeftAlone) {
-  for (const int step : {0, 1, 2}) {
+  for (const int step : {0, 1, 2, 3}) {
     auto* doomed = new rg_CorvaneChaoLieKuang;
     ASSERT_TRUE(doomed->Create(&window.form, 2, 0, 0, 300, 200));
     PumpEvents();
     doomed->AddColumn(u"a", 100, -1);
     for (int i = 0; i < 30; ++i) doomed->InsertRow(-1, u"r", 0, i);
     PumpEvents();
+    if (step == 3) {
+      // A selection dragged below the rows, so the next tick scrolls.
+      doomed->SetMultiSelect(1);
+      int32_t sx = 40, sy = 5;
+      ClientToScreenPoint(doomed->rowCanvas, sx, sy);
+      input.SetCursor(sx, sy);
+      doomed->OnListCanvasButtonDown(&doomed->rowCanvas, 0, 40, 5, 0);
+      input.SetKeyDown(kVkLButton, true);
+      doomed->OnListCanvasMouseMove(&doomed->rowCanvas, 40, 8);
+      input.SetCursor(sx, sy + 1000);
+      PumpEvents();
+      ASSERT_EQ(doomed->dragClock.GetInterval(), 10);
+    }
     PostToUiThread([doomed] { delete doomed; });
     switch (step) {
       case 0:
@@ -263,6 +277,10 @@ TEST_F(SuperListThreadsTest, AListDestroyedWhileDrainingIsLeftAlone) {
         break;
       case 1:
         doomed->EnsureVisible(25);
+        break;
+      case 3:
+        AdvanceClocks(10);
+        input.SetKeyDown(kVkLButton, false);
         break;
       default:
         doomed->OnListCanvasKeyDown(&doomed->rowCanvas, kVkDown, 0);
