@@ -1037,7 +1037,9 @@ void rg_CorvaneChaoLieKuang::EnsureVisible(int32_t row, int32_t column) {
     const int32_t h = horizontalBarShown_ ? 1 : 0;
     if (row >= 0 && row < rows_.GetCount() &&
         (row < firstVisibleRow_ || row > firstVisibleRow_ + visibleRowCount_ - h - 2)) {
-      firstVisibleRow_ = std::max(0, row + h - visibleRowCount_ + 2);
+      // At most the row itself: a list of one or two slots would scroll
+      // past it.
+      firstVisibleRow_ = std::min(row, std::max(0, row + h - visibleRowCount_ + 2));
     }
   }
   CObjectPointer self = self_.Pointer();

@@ -374,6 +374,18 @@ TEST_F(SuperListTest, EnsureVisibleWithAColumnKeepsTheVerticalBarInStep) {
   EXPECT_EQ(list.FirstVisibleRow(), first + 1);
 }
 
+TEST_F(SuperListTest, EnsureVisibleOnAOneSlotListShowsTheRow) {
+  AddColumns({100});
+  AddRows(10);
+  list.Move(10, 10, kListW, list.headerCanvas.GetHeight() + list.RowPitch());
+  PumpEvents();
+  ASSERT_EQ(list.VisibleRowCount(), 1);
+  for (int32_t row : {5, 9, 2}) {
+    list.EnsureVisible(row);
+    EXPECT_EQ(list.FirstVisibleRow(), row);
+  }
+}
+
 TEST_F(SuperListTest, RepaintsOutsideTheViewDrawNothing) {
   AddColumns({100});
   AddRows(3);
