@@ -748,6 +748,26 @@ TEST_F(SuperListInputTest, LosingTheFocusCommitsOnce) {
   EXPECT_TRUE(owner.Take().empty());
 }
 
+TEST_F(SuperListInputTest, F2EditsThePressedCellUntilACommit) {
+  // Nothing selected: F2 does nothing.
+  SimulateKey(list.rowCanvas, kVkF1 + 1);
+  EXPECT_FALSE(list.editor.IsVisible());
+  SimulateMouseMove(list.rowCanvas, ColumnX(2), SlotY(4));
+  Press(ColumnX(2), SlotY(4));
+  owner.Take();
+  SimulateKey(list.rowCanvas, kVkF1 + 1);
+  ASSERT_TRUE(list.editor.IsVisible());
+  EXPECT_EQ(list.EditRow(), 4);
+  EXPECT_EQ(list.EditColumn(), 2);
+  EXPECT_EQ(owner.Take(), (Events{"start 4,2 2"}));
+  list.CommitCellEdit();
+  // The commit forgets the pressed cell: F2 opens nothing until a press.
+  list.rowCanvas.SetFocus();
+  SimulateKey(list.rowCanvas, kVkF1 + 1);
+  EXPECT_FALSE(list.editor.IsVisible());
+  EXPECT_TRUE(owner.Take().empty());
+}
+
 TEST_F(SuperListInputTest, SecondPressOnACellOpensTheEditor) {
   list.editOnSecondClick = 1;
   SimulateMouseMove(list.rowCanvas, ColumnX(2), SlotY(1));
