@@ -922,8 +922,9 @@ void rg_CorvaneChaoLieKuang::PaintRowCell(int32_t slot, int32_t row, int32_t col
     rowCanvas.SetBrushColour(colour);
     rowCanvas.DrawRectangle(left + 1, top, right - 1, bottom);
   };
-  if (!fullRepaint && (selected || cellBack < 1))
-    fill(selected ? selectionBackColour : rowBackColour);
+  // Always emptied first: a coloured cell without text shows the row's
+  // background, not what the slot showed before (a selection).
+  if (!fullRepaint) fill(selected ? selectionBackColour : rowBackColour);
   int32_t x = left + cellPadding;
   auto room = [&] { return right - cellPadding / 2 - x; };
   if (column == 0) {

@@ -473,6 +473,20 @@ TEST_F(SuperListPaintTest, GridSelectionAndCellBackgrounds) {
   EXPECT_EQ(Row(230, 2 * pitch + 3), 0xFFFFFFu);  // no text, no colour
 }
 
+TEST_F(SuperListPaintTest, AColouredEmptyCellLosesTheSelectionColour) {
+  AddRows(3);
+  const int32_t pitch = list.RowPitch();
+  list.SetCellColours(1, 1, -1, 0x00FFFF);
+  PressRow(1);
+  EXPECT_EQ(Row(230, pitch + 3), 0xECECECu);
+  PressRow(2);
+  // Unselected and empty: the row's own background, as a full repaint
+  // draws it.
+  EXPECT_EQ(Row(230, pitch + 3), 0xFFFFFFu);
+  list.RepaintRows();
+  EXPECT_EQ(Row(230, pitch + 3), 0xFFFFFFu);
+}
+
 TEST_F(SuperListPaintTest, CheckGlyphsImagesAndProgressBars) {
   list.rowCheckBoxes = 1;
   list.checkMode = 3;
