@@ -110,6 +110,16 @@ CWString ReadCellText(const CByteBuffer& record, int32_t column) {
   return ReadCellText(record, FindListCell(record, column));
 }
 
+ListCellRecord ReadListCell(const ListRowRecord& record, int32_t column) {
+  const ListCellSpan cell = FindListCell(record, column);
+  ListCellRecord out;
+  if (!cell.present) return out;
+  out.textColour = ReadRowInt(record, cell.colourStart);
+  out.backColour = ReadRowInt(record, cell.colourStart + 4);
+  out.text = ReadCellText(record, cell);
+  return out;
+}
+
 int32_t ReadCellTextColour(const CByteBuffer& record, int32_t column) {
   const ListCellSpan cell = FindListCell(record, column);
   return cell.present ? ReadRowInt(record, cell.colourStart) : -1;

@@ -24,6 +24,7 @@
 // holds a marker (see record_marker.h). A cell whose colours would run past
 // the record's end is missing; a missing cell reads as an empty text
 // without colours.
+using ListRowRecord = CByteBuffer;
 inline constexpr size_t kListRowHeaderSize = 14;
 inline constexpr size_t kListCellColourSize = 8;
 
@@ -44,6 +45,15 @@ struct ListCellSpan {
 };
 
 ListCellSpan FindListCell(const CByteBuffer& record, int32_t column);
+
+// One cell read out of a row: its two colours and its text; a missing cell
+// reads as -1, -1 and "".
+struct ListCellRecord {
+  int32_t textColour = -1;
+  int32_t backColour = -1;
+  CWString text;
+};
+ListCellRecord ReadListCell(const ListRowRecord& record, int32_t column);
 
 // A new row: the header, cell 0 with `texts[0]` (or `text` when `texts` is
 // empty), and the further elements of `texts` while below `columnCount`.

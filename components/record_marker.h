@@ -11,7 +11,8 @@
 // where one can stand: at whole UTF-16 code units from a text's start. The
 // one text that still looks like a marker there, the code units U+0201
 // U+0403, is stored as U+FFFD instead, so no text ever moves a boundary.
-inline constexpr uint8_t kRecordMarker[4] = {0x01, 0x02, 0x03, 0x04};
+inline constexpr uint8_t RecordMarker[4] = {0x01, 0x02, 0x03, 0x04};
+inline constexpr const uint8_t (&kRecordMarker)[4] = RecordMarker;
 inline constexpr size_t kRecordMarkerLength = 4;
 
 // The first marker at or after `from` whose distance from `from` is even

@@ -605,6 +605,8 @@ void rg_CorvaneChaoLieKuang::RepaintRows(int32_t row, int32_t column, int32_t st
 }
 
 bool rg_CorvaneChaoLieKuang::WorkOffQueue(int rounds) {
+  // Another thread only queues (a sort on a worker); the wake paints.
+  if (!IsUiThread()) return true;
   if (queueBusy_ || uiLockDepth_ > 0) return true;
   CObjectPointer self = self_.Pointer();
   queueBusy_ = 1;
@@ -856,7 +858,11 @@ void rg_CorvaneChaoLieKuang::PaintRows(const Request& r) {
   bool boldSet = false;
   for (int32_t s = 0; s < visibleRowCount_; ++s) {
     const int32_t row = firstVisibleRow_ + s;
-    if (row >= rowCount) break;
+    if (row >= rowCount) {
+      // Rows may have been removed: the slots past the last are emptied.
+      if (!full && r.column < 0 && !r.selectionOnly && !r.singleRowOnly) ClearSlotsFrom(s);
+      break;
+    }
     if (r.column < 0) {
       if (r.singleRowOnly && row != r.row) continue;
       if (r.selectionOnly && sameView && s < lastSlotSelected_.GetCount() &&
@@ -889,22 +895,36 @@ void rg_CorvaneChaoLieKuang::PaintRows(const Request& r) {
   if (full || r.structureChanged) LayOutScrollBarsLocked();
 }
 
+void rg_CorvaneChaoLieKuang::ClearSlotsFrom(int32_t slot) {
+  const int32_t pitch = RowPitch();
+  rowCanvas.SetBrushStyle(rg_HuaBan::kBrushSolid);
+  rowCanvas.SetPenColour(rowBackColour);
+  rowCanvas.SetBrushColour(rowBackColour);
+  for (int32_t s = slot; s < visibleRowCount_; ++s) {
+    int32_t left = 0;
+    for (int32_t right : visibleRights_) {
+      rowCanvas.DrawRectangle(left + 1, s * pitch + 1, right - 1, (s + 1) * pitch);
+      left = right - 1;
+    }
+  }
+}
+
 void rg_CorvaneChaoLieKuang::PaintRowCell(int32_t slot, int32_t row, int32_t column, int32_t left,
                                           int32_t right, bool selected, bool fullRepaint) {
   const CByteBuffer& record = rows_[row];
   const int32_t pitch = RowPitch();
   const int32_t top = slot * pitch + 1, bottom = (slot + 1) * pitch;
-  const ListCellSpan cell = FindListCell(record, column);
-  const int32_t cellText = cell.present ? ReadRowInt(record, cell.colourStart) : -1;
-  const int32_t cellBack = cell.present ? ReadRowInt(record, cell.colourStart + 4) : -1;
+  const ListCellRecord cell = ReadListCell(record, column);
+  const int32_t cellText = cell.textColour, cellBack = cell.backColour;
   auto fill = [&](ColorRef colour) {
     rowCanvas.SetPenColour(colour);
     rowCanvas.SetBrushStyle(rg_HuaBan::kBrushSolid);
     rowCanvas.SetBrushColour(colour);
     rowCanvas.DrawRectangle(left + 1, top, right - 1, bottom);
   };
-  if (!fullRepaint && (selected || cellBack < 1))
-    fill(selected ? selectionBackColour : rowBackColour);
+  // Always emptied first: a coloured cell without text shows the row's
+  // background, not what the slot showed before (a selection).
+  if (!fullRepaint) fill(selected ? selectionBackColour : rowBackColour);
   int32_t x = left + cellPadding;
   auto room = [&] { return right - cellPadding / 2 - x; };
   if (column == 0) {
@@ -926,8 +946,7 @@ void rg_CorvaneChaoLieKuang::PaintRowCell(int32_t slot, int32_t row, int32_t col
       x += rowImageSize_ + cellPadding;
     }
   }
-  const CWString text =
-      FitTextWithEllipsis(rowCanvas, ReadCellText(record, cell), room(), ellipsisWidth_);
+  const CWString text = FitTextWithEllipsis(rowCanvas, cell.text, room(), ellipsisWidth_);
   if (text.IsEmpty()) return;
   if (selected) {
     rowCanvas.SetTextColour(selectionTextColour);
@@ -936,7 +955,7 @@ void rg_CorvaneChaoLieKuang::PaintRowCell(int32_t slot, int32_t row, int32_t col
     if (cellBack != -1) fill(static_cast<ColorRef>(cellBack));
   }
   if (column == progressColumn) {
-    const int32_t value = ListProgressValue(ReadCellText(record, cell));
+    const int32_t value = ListProgressValue(cell.text);
     if (value >= 1 && value <= 100) {
       progressLeft_ = left + 1;
       progressTop_ = top;
@@ -1019,7 +1038,9 @@ void rg_CorvaneChaoLieKuang::EnsureVisible(int32_t row, int32_t column) {
     const int32_t h = horizontalBarShown_ ? 1 : 0;
     if (row >= 0 && row < rows_.GetCount() &&
         (row < firstVisibleRow_ || row > firstVisibleRow_ + visibleRowCount_ - h - 2)) {
-      firstVisibleRow_ = std::max(0, row + h - visibleRowCount_ + 2);
+      // At most the row itself: a list of one or two slots would scroll
+      // past it.
+      firstVisibleRow_ = std::min(row, std::max(0, row + h - visibleRowCount_ + 2));
     }
   }
   CObjectPointer self = self_.Pointer();
@@ -1049,6 +1070,11 @@ void rg_CorvaneChaoLieKuang::EnsureVisible(int32_t row, int32_t column) {
     }
     // A bar whose report did not change repaints nothing of itself.
     if (horizontalBar.reportedPosition == reported) Refresh(0);
+    if (!self.IsSet()) return;
+    // The rows may have scrolled too: the vertical bar follows, or its
+    // next step would start from the old place.
+    if (verticalBarShown_ && verticalBar.position != firstVisibleRow_ + 1)
+      ScrollVerticalBarTo(firstVisibleRow_ + 1);
     return;
   }
   LayOutScrollBars();

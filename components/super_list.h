@@ -414,6 +414,8 @@ class rg_CorvaneChaoLieKuang : public CObjectOf<rg_CorvaneChaoLieKuang, rg_ZuJia
   void PaintRows(const Request& r);
   void PaintRowCell(int32_t slot, int32_t row, int32_t column, int32_t left, int32_t right,
                     bool selected, bool fullRepaint);
+  // Empties the cells of the slots from `slot` on, inside their grid lines.
+  void ClearSlotsFrom(int32_t slot);
   void LayOutScrollBarsLocked();
   CWString RowFontText(bool bold) const;
   CWString HeaderFontText() const;

@@ -445,8 +445,11 @@ void rg_CorvaneChaoLieKuang::OnDragTick() {
     firstVisible = firstVisibleRow_;
   }
   if (verticalBarShown_ && verticalBar.position != firstVisible + 1) {
+    CObjectPointer self = self_.Pointer();
     const int32_t reported = verticalBar.reportedPosition;
     ScrollVerticalBarTo(firstVisible + 1);
+    // The bar's report repaints, which drains messages.
+    if (!self.IsSet()) return;
     if (verticalBar.reportedPosition == reported) RepaintRows(-1, -1, 0, 1, 0);
   } else {
     RepaintRows(-1, -1, 0, 1, 0);

@@ -32,6 +32,22 @@ TEST(ListRowRecordTest, NewRowHasTheHeaderAndCellLayout) {
   EXPECT_EQ(ReadCellBackColour(row, 1), -1);
 }
 
+TEST(ListRowRecordTest, ACellReadsAsItsColoursAndText) {
+  ListRowRecord row = Row({u"ab", u"c"});
+  WriteCellColours(row, 1, 0x123456, 0x654321);
+  struct Case {
+    int32_t column, textColour, backColour;
+    const char16_t* text;
+  } cases[] = {
+      {0, -1, -1, u"ab"}, {1, 0x123456, 0x654321, u"c"}, {2, -1, -1, u""}, {-1, -1, -1, u""}};
+  for (const Case& c : cases) {
+    const ListCellRecord cell = ReadListCell(row, c.column);
+    EXPECT_EQ(cell.textColour, c.textColour) << c.column;
+    EXPECT_EQ(cell.backColour, c.backColour) << c.column;
+    EXPECT_EQ(cell.text, c.text) << c.column;
+  }
+}
+
 TEST(ListRowRecordTest, TextsBeyondTheColumnsAreDroppedAndEmptyTextsUseTheText) {
   EXPECT_FALSE(FindListCell(Row({u"a", u"b", u"c", u"d", u"e"}), 3).present);
   EXPECT_EQ(ReadCellText(Row({u"a", u"b", u"c", u"d"}), 2), u"c");

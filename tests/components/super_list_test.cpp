@@ -355,6 +355,37 @@ TEST_F(SuperListTest, EnsureVisibleScrollsToAColumnAndUpScrollsToTheRow) {
   EXPECT_EQ(owner.Take(), (Events{"select " + std::to_string(first - 1) + " 2"}));
 }
 
+TEST_F(SuperListTest, EnsureVisibleWithAColumnKeepsTheVerticalBarInStep) {
+  AddColumns({150, 150, 150});
+  list.autoRedraw = 0;
+  AddRows(40);
+  list.autoRedraw = 1;
+  list.Refresh(0);
+  ASSERT_TRUE(list.VerticalBarShown());
+  // Opening the editor on a row below the view scrolls to it, and the bar
+  // follows, so its next step starts from there.
+  ASSERT_EQ(list.BeginCellEdit(30, 2, 2), 1);
+  const int32_t first = list.FirstVisibleRow();
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(list.verticalBar.position, first + 1);
+  list.CommitCellEdit();
+  SimulateWheel(list.rowCanvas, -1, 50, 50);
+  PumpEvents();
+  EXPECT_EQ(list.FirstVisibleRow(), first + 1);
+}
+
+TEST_F(SuperListTest, EnsureVisibleOnAOneSlotListShowsTheRow) {
+  AddColumns({100});
+  AddRows(10);
+  list.Move(10, 10, kListW, list.headerCanvas.GetHeight() + list.RowPitch());
+  PumpEvents();
+  ASSERT_EQ(list.VisibleRowCount(), 1);
+  for (int32_t row : {5, 9, 2}) {
+    list.EnsureVisible(row);
+    EXPECT_EQ(list.FirstVisibleRow(), row);
+  }
+}
+
 TEST_F(SuperListTest, RepaintsOutsideTheViewDrawNothing) {
   AddColumns({100});
   AddRows(3);
@@ -442,6 +473,20 @@ TEST_F(SuperListPaintTest, GridSelectionAndCellBackgrounds) {
   EXPECT_EQ(Row(230, 2 * pitch + 3), 0xFFFFFFu);  // no text, no colour
 }
 
+TEST_F(SuperListPaintTest, AColouredEmptyCellLosesTheSelectionColour) {
+  AddRows(3);
+  const int32_t pitch = list.RowPitch();
+  list.SetCellColours(1, 1, -1, 0x00FFFF);
+  PressRow(1);
+  EXPECT_EQ(Row(230, pitch + 3), 0xECECECu);
+  PressRow(2);
+  // Unselected and empty: the row's own background, as a full repaint
+  // draws it.
+  EXPECT_EQ(Row(230, pitch + 3), 0xFFFFFFu);
+  list.RepaintRows();
+  EXPECT_EQ(Row(230, pitch + 3), 0xFFFFFFu);
+}
+
 TEST_F(SuperListPaintTest, CheckGlyphsImagesAndProgressBars) {
   list.rowCheckBoxes = 1;
   list.checkMode = 3;
@@ -486,6 +531,18 @@ TEST_F(SuperListPaintTest, CheckGlyphsImagesAndProgressBars) {
       EXPECT_NE(Row(end + 1, pitch / 2), 0x9BFFD5u);
     }
   }
+}
+
+TEST_F(SuperListPaintTest, RemovingTheFirstRowLeavesNoCopyOfTheLast) {
+  AddRows(3);
+  const int32_t pitch = list.RowPitch();
+  ASSERT_FALSE(FindInk(list.rowCanvas, 0xFFFFFF, 2, 2 * pitch + 2, 118, 3 * pitch - 1).Empty());
+  ASSERT_EQ(list.RemoveFirstRow(), 1);
+  PumpEvents();
+  // The slot the last row left is empty again, its grid kept.
+  EXPECT_TRUE(FindInk(list.rowCanvas, 0xFFFFFF, 2, 2 * pitch + 2, 118, 3 * pitch - 1).Empty());
+  EXPECT_EQ(Row(60, 3 * pitch), 0xC7C7C7u);
+  EXPECT_FALSE(FindInk(list.rowCanvas, 0xFFFFFF, 2, pitch + 2, 118, 2 * pitch - 1).Empty());
 }
 
 TEST_F(SuperListPaintTest, LongTextsAreCutWithAnEllipsis) {
@@ -702,6 +759,26 @@ TEST_F(SuperListInputTest, LosingTheFocusCommitsOnce) {
   const Events e = owner.Take();
   EXPECT_EQ(std::count(e.begin(), e.end(), "commit 3,0 before>after"), 1);
   list.CommitCellEdit();
+  EXPECT_TRUE(owner.Take().empty());
+}
+
+TEST_F(SuperListInputTest, F2EditsThePressedCellUntilACommit) {
+  // Nothing selected: F2 does nothing.
+  SimulateKey(list.rowCanvas, kVkF1 + 1);
+  EXPECT_FALSE(list.editor.IsVisible());
+  SimulateMouseMove(list.rowCanvas, ColumnX(2), SlotY(4));
+  Press(ColumnX(2), SlotY(4));
+  owner.Take();
+  SimulateKey(list.rowCanvas, kVkF1 + 1);
+  ASSERT_TRUE(list.editor.IsVisible());
+  EXPECT_EQ(list.EditRow(), 4);
+  EXPECT_EQ(list.EditColumn(), 2);
+  EXPECT_EQ(owner.Take(), (Events{"start 4,2 2"}));
+  list.CommitCellEdit();
+  // The commit forgets the pressed cell: F2 opens nothing until a press.
+  list.rowCanvas.SetFocus();
+  SimulateKey(list.rowCanvas, kVkF1 + 1);
+  EXPECT_FALSE(list.editor.IsVisible());
   EXPECT_TRUE(owner.Take().empty());
 }
 

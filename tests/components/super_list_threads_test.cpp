@@ -11,6 +11,7 @@
 
 #include "components/super_list.h"
 #include "platform/os/ui_hooks.h"
+#include "platform/ui/clock.h"
 #include "platform/ui/test_input.h"
 #include "platform/ui/ui_thread.h"
 #include "tests/ui_common/gui_test_support.h"
@@ -89,6 +90,55 @@ TEST_F(SuperListThreadsTest, WorkersWriteWhileTheUiThreadPaints) {
   EXPECT_GE(list.FirstVisibleRow() + list.VisibleRowCount(), list.GetRowCount() - 1);
   EXPECT_EQ(list.verticalBar.position, list.FirstVisibleRow() + 1);
   EXPECT_LE(list.MostFullRepaintsInOneWake(), 5);
+}
+
+// The result list's calls from a batch run's workers (row images for in
+// work, done and failed, the progress cell, the selection asked for) while
+// the user presses rows, moves with the keys and scrolls.
+TEST_F(SuperListThreadsTest, WorkersQueryWhileTheUserSelectsAndScrolls) {
+  constexpr int kWorkers = 4, kRows = 150;
+  std::atomic<int> finished{0}, badValues{0};
+  std::mutex windowMutex;
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w) {
+    workers.emplace_back([&, w] {
+      for (int i = 0; i < kRows; ++i) {
+        std::lock_guard<std::mutex> g(windowMutex);
+        const int32_t user = w * kRows + i;
+        const int32_t row = list.InsertRow(-1, u"文章", 0, user);
+        list.SetCellText(row, 1, CWString::FromInt(i % 100) + u"%");
+        if (list.GetRowUserValue(row) != user) ++badValues;
+        list.SetRowImage(row, 1 + i % 2);
+        if (list.GetCellText(row, 1).IsEmpty()) ++badValues;
+        const int32_t selected = list.GetSelectedRow();
+        if (selected < -1 || selected >= list.GetRowCount()) ++badValues;
+        (void)list.GetSelectedRows();
+        list.EnsureVisible(row);
+      }
+      ++finished;
+    });
+  }
+  int step = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    switch (step++ % 3) {
+      case 0:
+        list.OnListCanvasButtonDown(&list.rowCanvas, 0, 40, list.RowPitch() * (step % 5) + 3, 0);
+        break;
+      case 1:
+        list.OnListCanvasKeyDown(&list.rowCanvas, kVkDown, 0);
+        break;
+      default:
+        list.verticalBar.position -= 2;
+        list.verticalBar.Update(0, 0);
+        break;
+    }
+    return finished.load() == kWorkers;
+  }));
+  for (std::thread& t : workers) t.join();
+  ASSERT_TRUE(PumpUntil([&] { return list.QueuedRequestCount() == 0; }));
+  EXPECT_EQ(badValues.load(), 0);
+  EXPECT_EQ(list.GetRowCount(), kWorkers * kRows);
+  EXPECT_EQ(list.verticalBar.position, list.FirstVisibleRow() + 1);
 }
 
 // The main window's workers change the list inside a mutex of their own,
@@ -179,16 +229,47 @@ TEST_F(SuperListThreadsTest, NoDrainWhileTheUiThreadHoldsTheLock) {
   EXPECT_EQ(list.GetCellText(0, 0), u"1");
 }
 
+// A sort started on a worker leaves the painting to the UI thread.
+TEST_F(SuperListThreadsTest, ASortOnAWorkerOnlyQueuesItsRepaint) {
+  for (int i = 0; i < 30; ++i) list.InsertRow(-1, CWString::FromInt(30 - i), 0, i);
+  PumpEvents();
+  ASSERT_EQ(list.QueuedRequestCount(), 0u);
+  const int64_t before = list.FullRepaintCount();
+  g_ListSortFlag = 1;
+  int32_t sorted = 0;
+  std::thread worker([&] { sorted = list.SortRows(1, 0); });
+  worker.join();
+  EXPECT_EQ(sorted, 1);
+  EXPECT_EQ(list.GetCellText(0, 0), u"1");
+  EXPECT_EQ(list.FullRepaintCount(), before);
+  EXPECT_GT(list.QueuedRequestCount(), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return list.QueuedRequestCount() == 0; }));
+  EXPECT_GT(list.FullRepaintCount(), before);
+}
+
 // A list destroyed by a message drained inside one of its own operations
 // is not touched afterwards.
 TEST_F(SuperListThreadsTest, AListDestroyedWhileDrainingIsLeftAlone) {
-  for (const int step : {0, 1, 2}) {
+  for (const int step : {0, 1, 2, 3}) {
     auto* doomed = new rg_CorvaneChaoLieKuang;
     ASSERT_TRUE(doomed->Create(&window.form, 2, 0, 0, 300, 200));
     PumpEvents();
     doomed->AddColumn(u"a", 100, -1);
     for (int i = 0; i < 30; ++i) doomed->InsertRow(-1, u"r", 0, i);
     PumpEvents();
+    if (step == 3) {
+      // A selection dragged below the rows, so the next tick scrolls.
+      doomed->SetMultiSelect(1);
+      int32_t sx = 40, sy = 5;
+      ClientToScreenPoint(doomed->rowCanvas, sx, sy);
+      input.SetCursor(sx, sy);
+      doomed->OnListCanvasButtonDown(&doomed->rowCanvas, 0, 40, 5, 0);
+      input.SetKeyDown(kVkLButton, true);
+      doomed->OnListCanvasMouseMove(&doomed->rowCanvas, 40, 8);
+      input.SetCursor(sx, sy + 1000);
+      PumpEvents();
+      ASSERT_EQ(doomed->dragClock.GetInterval(), 10);
+    }
     PostToUiThread([doomed] { delete doomed; });
     switch (step) {
       case 0:
@@ -196,6 +277,10 @@ TEST_F(SuperListThreadsTest, AListDestroyedWhileDrainingIsLeftAlone) {
         break;
       case 1:
         doomed->EnsureVisible(25);
+        break;
+      case 3:
+        AdvanceClocks(10);
+        input.SetKeyDown(kVkLButton, false);
         break;
       default:
         doomed->OnListCanvasKeyDown(&doomed->rowCanvas, kVkDown, 0);
