@@ -78,7 +78,9 @@ class CTypedArray : public CObjectOf<CTypedArray<T>> {
   auto end() { return items_.end(); }
   auto begin() const { return items_.begin(); }
   auto end() const { return items_.end(); }
-  friend bool operator==(const CTypedArray& a, const CTypedArray& b) { return a.items_ == b.items_; }
+  friend bool operator==(const CTypedArray& a, const CTypedArray& b) {
+    return a.items_ == b.items_;
+  }
 
  private:
   std::vector<T> items_;

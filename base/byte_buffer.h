@@ -78,7 +78,9 @@ class CByteBuffer : public CObjectOf<CByteBuffer> {
   }
   std::vector<uint8_t>& Bytes() { return bytes_; }
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
-  friend bool operator==(const CByteBuffer& a, const CByteBuffer& b) { return a.bytes_ == b.bytes_; }
+  friend bool operator==(const CByteBuffer& a, const CByteBuffer& b) {
+    return a.bytes_ == b.bytes_;
+  }
 
  private:
   std::vector<uint8_t> bytes_;

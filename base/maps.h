@@ -26,7 +26,9 @@ template <class K, class V>
 class COrderedMap : public CObjectOf<COrderedMap<K, V>> {
  public:
   static constexpr const char* kClassName = MapClassName<K, V>::kName;
-  static constexpr auto Fields() { return std::make_tuple(fields::DeepNoStream(&COrderedMap::map_)); }
+  static constexpr auto Fields() {
+    return std::make_tuple(fields::DeepNoStream(&COrderedMap::map_));
+  }
 
   int GetCount() const { return static_cast<int>(map_.size()); }
   bool IsEmpty() const { return map_.empty(); }

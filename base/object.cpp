@@ -17,7 +17,8 @@ bool CClassInfo::DerivesFrom(const CClassInfo& other) const {
 }
 
 const CClassInfo& CBaseObject::ClassInfo() {
-  static const CClassInfo info("CBaseObject", [] { return new CBaseObject(); }, nullptr);
+  static const CClassInfo info(
+      "CBaseObject", [] { return new CBaseObject(); }, nullptr);
   return info;
 }
 

@@ -89,11 +89,11 @@ namespace fields {
 
 // What the generated operations do with a field.
 enum : unsigned {
-  kCopy = 1,              // copied by CopyFrom, Clone and Reset
-  kCompareValue = 2,      // compared by value (doubles within 1e-6)
-  kCompareIdentity = 4,   // equal only within the very same object
-  kComparePointee = 8,    // shared holders compare by what they point to
-  kStream = 16,           // read and written by the stream operations
+  kCopy = 1,             // copied by CopyFrom, Clone and Reset
+  kCompareValue = 2,     // compared by value (doubles within 1e-6)
+  kCompareIdentity = 4,  // equal only within the very same object
+  kComparePointee = 8,   // shared holders compare by what they point to
+  kStream = 16,          // read and written by the stream operations
 };
 inline constexpr unsigned kDeep = kCopy | kCompareValue | kStream;
 inline constexpr unsigned kShared = kCopy | kComparePointee;
@@ -106,17 +106,29 @@ struct Desc {
 };
 
 template <class C, class T>
-constexpr Desc<kDeep, C, T> Deep(T C::*m) { return {m}; }
+constexpr Desc<kDeep, C, T> Deep(T C::*m) {
+  return {m};
+}
 template <class C, class T>
-constexpr Desc<kDeep & ~kStream, C, T> DeepNoStream(T C::*m) { return {m}; }
+constexpr Desc<kDeep & ~kStream, C, T> DeepNoStream(T C::*m) {
+  return {m};
+}
 template <class C, class T>
-constexpr Desc<kShared, C, T> Shared(T C::*m) { return {m}; }
+constexpr Desc<kShared, C, T> Shared(T C::*m) {
+  return {m};
+}
 template <class C, class T>
-constexpr Desc<kIdentity, C, T> Identity(T C::*m) { return {m}; }
+constexpr Desc<kIdentity, C, T> Identity(T C::*m) {
+  return {m};
+}
 template <class C, class T>
-constexpr Desc<kSkip, C, T> Skip(T C::*m) { return {m}; }
+constexpr Desc<kSkip, C, T> Skip(T C::*m) {
+  return {m};
+}
 template <unsigned K, class C, class T>
-constexpr Desc<K, C, T> With(T C::*m) { return {m}; }
+constexpr Desc<K, C, T> With(T C::*m) {
+  return {m};
+}
 
 template <class T>
 struct IsVector : std::false_type {};

@@ -11,7 +11,9 @@
 class rg_HuChiSuoLei : public CObjectOf<rg_HuChiSuoLei> {
  public:
   static constexpr const char* kClassName = "rg_HuChiSuoLei";
-  static constexpr auto Fields() { return std::make_tuple(fields::Shared(&rg_HuChiSuoLei::mutex_)); }
+  static constexpr auto Fields() {
+    return std::make_tuple(fields::Shared(&rg_HuChiSuoLei::mutex_));
+  }
 
   rg_HuChiSuoLei() : mutex_(std::make_shared<std::recursive_mutex>()) {}
   void Lock() const { mutex_->lock(); }

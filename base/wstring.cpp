@@ -140,7 +140,8 @@ std::string CWString::ToUtf8() const {
 
 CWString CWString::FromUtf16LE(const uint8_t* bytes, size_t count) {
   std::u16string out(count / 2, u'\0');
-  for (size_t i = 0; i < count / 2; ++i) out[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  for (size_t i = 0; i < count / 2; ++i)
+    out[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   return CWString(std::move(out));
 }
 
@@ -203,9 +204,8 @@ bool CWString::StartsWith(const CWString& prefix, bool ignoreCase) const {
 }
 
 bool CWString::EndsWith(const CWString& suffix, bool ignoreCase) const {
-  return suffix.Length() <= Length() &&
-         UnitsEqual(s_.data() + (s_.size() - suffix.s_.size()), suffix.s_.data(), suffix.s_.size(),
-                    ignoreCase);
+  return suffix.Length() <= Length() && UnitsEqual(s_.data() + (s_.size() - suffix.s_.size()),
+                                                   suffix.s_.data(), suffix.s_.size(), ignoreCase);
 }
 
 CWString CWString::Left(int n) const {

@@ -127,7 +127,9 @@ class CWString {
 
 template <>
 struct std::hash<CWString> {
-  size_t operator()(const CWString& s) const noexcept { return std::hash<std::u16string>()(s.Str()); }
+  size_t operator()(const CWString& s) const noexcept {
+    return std::hash<std::u16string>()(s.Str());
+  }
 };
 
 // The first code unit c in [p, e), or nullptr; compares several units a step.

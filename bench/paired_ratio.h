@@ -50,7 +50,8 @@ PairedRatio MeasurePairedRatio(int rounds, int copies, Small&& runSmall, Large&&
 
 template <class Small, class Large>
 PairedRatio MeasurePairedRatio(int rounds, int copies, Small&& runSmall, Large&& runLarge) {
-  return MeasurePairedRatio(rounds, copies, runSmall, runLarge, [](int) {}, [] {});
+  return MeasurePairedRatio(
+      rounds, copies, runSmall, runLarge, [](int) {}, [] {});
 }
 
 // Runs the registered benchmarks; true when the paired ratio is to follow,

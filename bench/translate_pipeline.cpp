@@ -23,10 +23,10 @@ std::string MakeArticle(size_t bytes) {
       "<script>var n = 0; function f(a, b) { return a < b; }</script></head><body>\n";
   size_t i = 0;
   while (page.size() < bytes) {
-    page += "<div class=\"section\"><h2 title=\"Section " + std::to_string(i) + "\">Heading number " +
-            std::to_string(i) + "</h2>\n<p>This is sentence " + std::to_string(i) +
-            " of the article, with <b>bold words</b> and a <a href=\"/x/" + std::to_string(i) +
-            ".html\">link</a>. 这是第" + std::to_string(i) +
+    page += "<div class=\"section\"><h2 title=\"Section " + std::to_string(i) +
+            "\">Heading number " + std::to_string(i) + "</h2>\n<p>This is sentence " +
+            std::to_string(i) + " of the article, with <b>bold words</b> and a <a href=\"/x/" +
+            std::to_string(i) + ".html\">link</a>. 这是第" + std::to_string(i) +
             "段中文内容，用来测试混合文本。</p>\n<img src=\"p.png\" alt=\"Picture " +
             std::to_string(i % 50) + "\"><!-- comment " + std::to_string(i) + " --></div>\n";
     ++i;

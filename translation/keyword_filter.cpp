@@ -33,7 +33,8 @@ CWString rg_CorvaneCiKuGuoLuLei::ReplaceWords(const CWString& text, const CWStri
   const std::u16string& s = text.Str();
   for (const CWString& word : WordList) {
     if (word.IsEmpty()) continue;
-    for (size_t at = s.find(word.Str()); at != std::u16string::npos; at = s.find(word.Str(), at + 1))
+    for (size_t at = s.find(word.Str()); at != std::u16string::npos;
+         at = s.find(word.Str(), at + 1))
       ranges.push_back({static_cast<int>(at), word.Length()});
   }
   if (ranges.empty()) return text;

@@ -89,9 +89,9 @@ CWString AnsiBytesToText(std::string_view bytes) {
   if (!conv) return CWString::FromAscii(bytes);
   std::u16string out(bytes.size() + 1, u'\0');
   UErrorCode err = U_ZERO_ERROR;
-  int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()),
-                            static_cast<int32_t>(out.size()), bytes.data(),
-                            static_cast<int32_t>(bytes.size()), &err);
+  int32_t n =
+      ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                    bytes.data(), static_cast<int32_t>(bytes.size()), &err);
   if (err == U_BUFFER_OVERFLOW_ERROR) {
     out.assign(static_cast<size_t>(n) + 1, u'\0');
     err = U_ZERO_ERROR;

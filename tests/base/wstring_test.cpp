@@ -20,11 +20,11 @@ TEST(CWStringTest, FindForwardAndBackwardEdgeRules) {
     bool backward;
     int expect;
   } cases[] = {
-      {u"b", 0, false, false, 1},   {u"b", 2, false, false, 4},  {u"b", -5, false, false, 1},
-      {u"B", 0, true, false, 1},    {u"B", 0, false, false, -1}, {u"b", 7, false, false, -1},
-      {u"", 3, false, false, 3},    {u"abc", -1, false, true, 3}, {u"abc", 5, false, true, 0},
-      {u"abc", 6, false, true, 3},  {u"c", 2, false, true, -1},  {u"c", 3, false, true, 2},
-      {u"x", -1, false, true, -1},  {u"b", 7, false, true, -1},
+      {u"b", 0, false, false, 1},  {u"b", 2, false, false, 4},   {u"b", -5, false, false, 1},
+      {u"B", 0, true, false, 1},   {u"B", 0, false, false, -1},  {u"b", 7, false, false, -1},
+      {u"", 3, false, false, 3},   {u"abc", -1, false, true, 3}, {u"abc", 5, false, true, 0},
+      {u"abc", 6, false, true, 3}, {u"c", 2, false, true, -1},   {u"c", 3, false, true, 2},
+      {u"x", -1, false, true, -1}, {u"b", 7, false, true, -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(t.Find(c.sub, c.start, c.ignoreCase, c.backward), c.expect)
@@ -98,14 +98,10 @@ TEST(CWStringTest, ReplaceRules) {
     bool ic;
     const char16_t* expect;
   } cases[] = {
-      {u"aaaa", u"aa", u"b", 0, -1, false, u"bb"},
-      {u"aXa", u"a", u"aa", 0, -1, false, u"aaXaa"},
-      {u"abab", u"ab", u"x", 1, -1, false, u"abx"},
-      {u"abab", u"ab", u"x", 0, 1, false, u"xab"},
-      {u"abab", u"ab", u"x", 0, 0, false, u"abab"},
-      {u"ABab", u"ab", u"x", 0, -1, true, u"xx"},
-      {u"ab", u"", u"x", 0, -1, false, u"ab"},
-      {u"ab", u"abc", u"x", 0, -1, false, u"ab"},
+      {u"aaaa", u"aa", u"b", 0, -1, false, u"bb"},  {u"aXa", u"a", u"aa", 0, -1, false, u"aaXaa"},
+      {u"abab", u"ab", u"x", 1, -1, false, u"abx"}, {u"abab", u"ab", u"x", 0, 1, false, u"xab"},
+      {u"abab", u"ab", u"x", 0, 0, false, u"abab"}, {u"ABab", u"ab", u"x", 0, -1, true, u"xx"},
+      {u"ab", u"", u"x", 0, -1, false, u"ab"},      {u"ab", u"abc", u"x", 0, -1, false, u"ab"},
       {u"ab", u"b", u"x", 2, -1, false, u"ab"},
   };
   for (const auto& c : cases) {
@@ -122,7 +118,10 @@ TEST(CWStringTest, Utf8RoundTripAndMalformedInput) {
   EXPECT_EQ(s[2], 0xD83D);
   EXPECT_EQ(s.ToUtf8(), "a\xE4\xB8\xAD\xF0\x9F\x98\x80");
   // A bad byte costs one U+FFFD and decoding goes on.
-  CWString bad = CWString::FromUtf8("a\xFF" "b\xE4\xB8" "c");
+  CWString bad = CWString::FromUtf8(
+      "a\xFF"
+      "b\xE4\xB8"
+      "c");
   EXPECT_EQ(bad, u"a\uFFFDb\uFFFDc");
   CWString lone(u"x\xD800y");
   EXPECT_EQ(lone.ToUtf8(), "x\xEF\xBF\xBDy");

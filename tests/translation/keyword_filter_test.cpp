@@ -11,14 +11,14 @@ TEST(KeywordFilterTest, ReplaceWordsCases) {
     const char16_t* replacement;
     const char16_t* expect;
   } cases[] = {
-      {{u"ab", u"abc"}, u"xabcx", u"#", u"x#  x"},       // same start: the longer word wins
-      {{u"aba"}, u"ababa", u"#", u"#  ba"},               // a range starting inside is dropped
-      {{u"Ab"}, u"ab Ab", u"#", u"ab # "},                // case-sensitive
-      {{u""}, u"abc", u"#", u"abc"},                      // an empty word matches nothing
-      {{u"key"}, u"a key b", u"\n", u"a \n   b"},         // line feed and blanks
+      {{u"ab", u"abc"}, u"xabcx", u"#", u"x#  x"},  // same start: the longer word wins
+      {{u"aba"}, u"ababa", u"#", u"#  ba"},         // a range starting inside is dropped
+      {{u"Ab"}, u"ab Ab", u"#", u"ab # "},          // case-sensitive
+      {{u""}, u"abc", u"#", u"abc"},                // an empty word matches nothing
+      {{u"key"}, u"a key b", u"\n", u"a \n   b"},   // line feed and blanks
       {{u"key"}, u"a key b", u"[*]", u"a key b"},
-      {{u"key"}, u"a key b", u"[?]", u"a     b"},         // empty pool: blanks
-      {{u"k"}, u"kxk", u"<[*]>", u"<k>x<k>"},            // longer replacement grows the text
+      {{u"key"}, u"a key b", u"[?]", u"a     b"},  // empty pool: blanks
+      {{u"k"}, u"kxk", u"<[*]>", u"<k>x<k>"},      // longer replacement grows the text
       {{u"b", u"ab"}, u"abab", u"_", u"_ _ "},
   };
   for (const auto& c : cases) {
