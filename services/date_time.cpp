@@ -1,5 +1,6 @@
 #include "services/date_time.h"
 
+#include <atomic>
 #include <cmath>
 #include <ctime>
 
@@ -84,10 +85,12 @@ void rg_CorvaneRiJiShiJianLei::Construct(double oleDate) {
   }
 }
 
-void rg_CorvaneRiJiShiJianLei::SetToNow() {
-  const std::time_t now = std::time(nullptr);
+void rg_CorvaneRiJiShiJianLei::SetToNow() { SetFromUnixTime(NowSeconds()); }
+
+void rg_CorvaneRiJiShiJianLei::SetFromUnixTime(int64_t seconds) {
+  const std::time_t moment = static_cast<std::time_t>(seconds);
   std::tm local{};
-  if (!localtime_r(&now, &local)) {
+  if (!localtime_r(&moment, &local)) {
     year = month = day = hour = minute = second = -1;
     return;
   }
@@ -99,6 +102,20 @@ void rg_CorvaneRiJiShiJianLei::SetToNow() {
   // A leap second reads as the last ordinary one.
   second = local.tm_sec > 59 ? 59 : local.tm_sec;
 }
+
+namespace {
+
+int64_t SystemSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+std::atomic<rg_CorvaneRiJiShiJianLei::Clock> g_dateClock{&SystemSeconds};
+
+}  // namespace
+
+void rg_CorvaneRiJiShiJianLei::SetClock(Clock clock) {
+  g_dateClock = clock ? clock : &SystemSeconds;
+}
+
+int64_t rg_CorvaneRiJiShiJianLei::NowSeconds() { return g_dateClock.load()(); }
 
 rg_CorvaneRiJiShiJianLei rg_CorvaneRiJiShiJianLei::FromText(const CWString& text) {
   rg_CorvaneRiJiShiJianLei value;

@@ -68,8 +68,17 @@ class rg_CorvaneRiJiShiJianLei : public CObjectOf<rg_CorvaneRiJiShiJianLei> {
   // time fields after a date, -3 three unset date fields before a time, 0
   // takes six captures as they are. Any other count of captures sets nothing.
   void FillFromCaptures(rg_WenBenShuZuLei captures, int32_t mode);
-  // The local date and time now.
+  // The local date and time now, as the clock below gives it.
   void SetToNow();
+  // The local date and time of a moment (seconds since 1970-01-01 UTC).
+  void SetFromUnixTime(int64_t seconds);
+
+  // The clock that "now" reads, in seconds since 1970-01-01 UTC; tests put
+  // a fake one in. Every "now" of the class (SetToNow, Construct, FromText
+  // of an empty text) goes through it.
+  using Clock = int64_t (*)();
+  static void SetClock(Clock clock);  // nullptr restores the system clock
+  static int64_t NowSeconds();
 
   int32_t year = -1;
   int32_t month = -1;

@@ -3,7 +3,8 @@
 # They need none of the lower half's test support beyond its environment
 # helpers, which are compiled in here.
 add_library(ui_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/ui_common/gui_test_support.cpp
-                                   ${CMAKE_SOURCE_DIR}/tests/common/test_env.cpp)
+                                   ${CMAKE_SOURCE_DIR}/tests/common/test_env.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/common/scoped_env.cpp)
 target_include_directories(ui_test_support PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(ui_test_support PUBLIC platform_ui_testing GTest::gtest)
 
@@ -22,3 +23,4 @@ endfunction()
 
 lumitra_gui_tests(platform_ui DEPS platform_ui)
 lumitra_gui_tests(components DEPS components)
+lumitra_gui_tests(app DEPS app)

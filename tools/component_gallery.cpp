@@ -12,6 +12,7 @@
 #include "components/scroll_bar.h"
 #include "components/section_label.h"
 #include "components/tree_box.h"
+#include "components/super_list.h"
 #include "platform/os/ui_hooks.h"
 #include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
@@ -31,7 +32,7 @@ bool RenderGallery(const char* out) {
   CWinForm form;
   form.SetCaption(u"组件一览");
   form.SetClosesOnEscape(false);
-  form.CreateForm(0, 0, 1020, 600);
+  form.CreateForm(0, 0, 1020, 960);
 
   // Buttons: plain, with an icon, a checked toggle, under the pointer,
   // disabled, and with a caption of two lines.
@@ -152,6 +153,38 @@ bool RenderGallery(const char* out) {
   tree.selectedItem = 6;
   tree.autoRedraw = 1;
   tree.Repaint(-1);
+
+  // The result list filled as a batch run fills it: images, check boxes,
+  // a selected row, progress bars, a coloured cell and a cut title.
+  rg_CorvaneChaoLieKuang results;
+  results.Create(&form, 60, 16, 600, 688, 344);
+  results.autoRedraw = 0;
+  results.progressColumn = 1;
+  results.rowCheckBoxes = 1;
+  results.headerCheckBox = 1;
+  results.checkMode = 3;
+  for (int id : {500, 501, 502}) results.AddHeaderImageFromResource(id);
+  results.AddColumn(u"标题", 300, 0);
+  results.AddColumn(u"进度", 120, 1);
+  results.AddColumn(u"新标题", 300, 2);
+  for (int id : {510, 511, 512}) results.AddRowImageFromResource(id);
+  results.autoRedraw = 1;
+  results.Refresh(0);
+  const char16_t* titles[] = {
+      u"..",        u"第一章 开始.html", u"第二章 一个很长很长很长很长很长的标题.html",
+      u"notes.txt", u"第三章.htm",       u"附录 A.html",
+      u"readme.txt"};
+  const char16_t* progress[] = {u"", u"100", u"45%", u"0", u"80", u"12", u"完成"};
+  for (int i = 0; i < 7; ++i) {
+    results.InsertRow(-1, titles[i], i % 3, i);
+    results.SetCellText(i, 1, progress[i]);
+    if (i > 0) results.SetCellText(i, 2, CWString(u"Chapter ") + CWString::FromInt(i));
+    results.SetRowCheckState(i, static_cast<uint8_t>(i % 4), 0);
+  }
+  results.SetCellColours(3, 2, 0x0000C0, 0xD0F0FF);
+  results.SetRowBold(1, 1);
+  results.SortRows(0, 0);
+  results.OnListCanvasButtonDown(&results.rowCanvas, 0, 200, results.RowPitch() * 2 + 5, 0);
 
   Pump();
   return SaveWindowImage(form, CWString::FromUtf8(out));

@@ -112,6 +112,11 @@ bool CreateDirectoryTree(const CWString& path) {
   return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool CreateFolder(const CWString& path) {
+  std::string p = Native(path);
+  return !p.empty() && mkdir(p.c_str(), 0777) == 0;
+}
+
 bool RenameNoReplace(const CWString& from, const CWString& to) {
   std::string f = Native(from);
   std::string t = Native(to);

@@ -16,6 +16,10 @@ bool IsFolder(const CWString& path);
 // folder afterwards (an existing one counts).
 bool CreateDirectoryTree(const CWString& path);
 
+// Creates one folder in an existing one; false when anything is there
+// already.
+bool CreateFolder(const CWString& path);
+
 // Renames a file or folder; fails, replacing nothing, when the target exists
 // (also when it appears meanwhile) or lies on another file system.
 bool RenameNoReplace(const CWString& from, const CWString& to);

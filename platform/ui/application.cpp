@@ -17,6 +17,7 @@ namespace {
 
 int g_argc = 0;
 QApplication* g_app = nullptr;
+std::vector<CWString> g_arguments;
 
 void InstallHooks() {
   UiHooks h;
@@ -38,6 +39,9 @@ void InstallHooks() {
 }  // namespace
 
 bool CAppInstance::Initialize(int& argc, char** argv, const CWString& fontFamily) {
+  // Taken before the toolkit removes the arguments it knows.
+  g_arguments.clear();
+  for (int i = 0; i < argc; ++i) g_arguments.push_back(CWString::FromUtf8(argv[i] ? argv[i] : ""));
   if (!QApplication::instance()) {
     g_argc = argc;
     g_app = new QApplication(g_argc, argv);
@@ -98,3 +102,7 @@ rg_WeiTuDuiXiangLei CAppInstance::LoadPictureResource(int32_t id, int32_t kind) 
                     static_cast<size_t>(bytes.size()));
   return pic;
 }
+
+std::vector<CWString> CAppInstance::GetArguments() { return g_arguments; }
+
+void CAppInstance::SetArguments(const std::vector<CWString>& arguments) { g_arguments = arguments; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/wstring.h"
 #include "platform/ui/bitmap.h"
@@ -31,4 +32,9 @@ class CAppInstance {
   // PNG resources. `kind` 0 is a bitmap. A number without a picture, or 0,
   // gives an empty picture.
   static rg_WeiTuDuiXiangLei LoadPictureResource(int32_t id, int32_t kind = 0);
+
+  // The program's arguments as main received them, the program path first
+  // (empty before Initialize). Tests put their own in place.
+  static std::vector<CWString> GetArguments();
+  static void SetArguments(const std::vector<CWString>& arguments);
 };

@@ -73,6 +73,10 @@ TEST_F(FileOperationsTest, CreatesMissingParentsAndAcceptsExistingFolder) {
   EXPECT_FALSE(CreateDirectoryTree(W(dir_ + "/a.txt")));
   EXPECT_FALSE(CreateDirectoryTree(W(dir_ + "/a.txt/q")));
   EXPECT_FALSE(CreateDirectoryTree(u"relative/folder"));
+  EXPECT_TRUE(CreateFolder(W(dir_ + "/new")));
+  EXPECT_FALSE(CreateFolder(W(dir_ + "/new")));
+  EXPECT_FALSE(CreateFolder(W(dir_ + "/a.txt")));
+  EXPECT_FALSE(CreateFolder(W(dir_ + "/p/q")));
 }
 
 TEST_F(FileOperationsTest, RenameNeverReplaces) {

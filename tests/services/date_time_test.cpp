@@ -190,6 +190,32 @@ TEST(DateTimeTest, NowFromEmptyTextAndSmallDates) {
   }
 }
 
+int64_t g_fakeSeconds = 0;
+int64_t FakeSeconds() { return g_fakeSeconds; }
+
+TEST(DateTimeTest, NowComesFromTheReplaceableClock) {
+  std::tm wanted{};
+  wanted.tm_year = 2022 - 1900;
+  wanted.tm_mon = 2;
+  wanted.tm_mday = 15;
+  wanted.tm_hour = 8;
+  wanted.tm_min = 5;
+  wanted.tm_sec = 3;
+  wanted.tm_isdst = -1;
+  g_fakeSeconds = static_cast<int64_t>(std::mktime(&wanted));
+  DateTime::SetClock(&FakeSeconds);
+  EXPECT_EQ(DateTime::NowSeconds(), g_fakeSeconds);
+  EXPECT_EQ(Of(DateTime::FromText(u"")), (Fields{2022, 3, 15, 8, 5, 3}));
+  DateTime v;
+  v.Construct(0);
+  EXPECT_EQ(Of(v), (Fields{2022, 3, 15, 8, 5, 3}));
+  g_fakeSeconds += 86400 - 3;
+  v.SetToNow();
+  EXPECT_EQ(Of(v), (Fields{2022, 3, 16, 8, 5, 0}));
+  DateTime::SetClock(nullptr);
+  ExpectNow(DateTime::FromText(u""));
+}
+
 TEST(DateTimeTest, CompareSelectsFields) {
   const DateTime a = Make({2021, 9, 5, 8, 5, 3});
   const DateTime b = Make({2020, 12, 6, 8, 5, 4});

@@ -1,0 +1,3 @@
+#include "app/about_text.h"
+
+CWString g_AboutText;
