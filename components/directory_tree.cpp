@@ -119,12 +119,15 @@ int32_t rg_CorvaneMuLuShuKuang1::OnResized() {
 
 int32_t rg_CorvaneMuLuShuKuang1::OnShown() {
   paintEnabled = 1;
-  if (rootsFilled == 0) {
-    rootsFilled = 1;
-    tree.LoadDefaultIcons();
-    FillRoots();
-  }
+  EnsureRootsFilled();
   return 0;
+}
+
+void rg_CorvaneMuLuShuKuang1::EnsureRootsFilled() {
+  if (rootsFilled != 0) return;
+  rootsFilled = 1;
+  tree.LoadDefaultIcons();
+  FillRoots();
 }
 
 // --- Filling -------------------------------------------------------------------

@@ -115,6 +115,8 @@ class rg_CorvaneMuLuShuKuang1 : public CObjectOf<rg_CorvaneMuLuShuKuang1, rg_ZuJ
   int32_t GetDesignHeight() const override { return 514; }
   void BuildContent() override;
 
+  // Loads the icons and fills the tree once (its first showing does).
+  void EnsureRootsFilled();
   // Rebuilds the whole tree; no item is selected afterwards.
   void FillRoots();
   // Reads one level of sub-folders below the item from disk.
