@@ -379,9 +379,12 @@ class PageStream {
 
       // q as a candidate.
       DoEvents();
-      if (gt <= q) {
-        gt = lower_.Next('>', q + 1);
-        if (gt < 0) return;  // no later tag can be complete, nor closed
+      // Each candidate's own end: one inside a quoted value of the tag
+      // before it may end elsewhere.
+      gt = HtmlTagEnd(page_.View(), q);
+      if (gt < 0) {
+        if (lower_.Next('>', q + 1) < 0) return;  // no later tag can be complete, nor closed
+        continue;
       }
       if (anyTag_ && slash) continue;
       if (!sel_.wanted.IsEmpty() && !TagMatches(page_.Mid(q, gt - q + 1), sel_.wanted)) continue;
@@ -619,7 +622,7 @@ CWString rg_CorvaneWangYeJieXiLei::DeleteElements(const CWString& page, const CW
       const int32_t end = std::min(r.EndOffset / 2, page.Length());
       if (start < 0 || start >= end) continue;
       if (!keepFilter.IsEmpty()) {
-        const int32_t close = page.FindChar(u'>', start + 1);
+        const int32_t close = HtmlTagEnd(page.View(), start);
         const CWString inside =
             page.Mid(start + 1, (close < 0 || close >= end ? end : close) - start - 1);
         if (ContainsKeyword(inside, keepFilter)) continue;
@@ -646,6 +649,30 @@ CWString rg_CorvaneWangYeJieXiLei::ElementText(int32_t index) const {
   const int64_t end = std::clamp<int64_t>(Results[index].EndOffset, 0, size);
   if (end <= start) return CWString();
   return CWString::FromUtf16LE(PageBytes.Data() + start, static_cast<size_t>((end - start) & ~1));
+}
+
+int32_t QuotedValueEnd(std::u16string_view text, int32_t lt, int32_t quote) {
+  int32_t k = quote;
+  while (k > lt + 1 && IsAsciiBlank(text[static_cast<size_t>(k) - 1])) --k;
+  if (k <= lt + 1 || text[static_cast<size_t>(k) - 1] != u'=') return -1;
+  const size_t from = static_cast<size_t>(quote) + 1;
+  const size_t to = std::min(text.size(), from + kQuotedValueReach);
+  const char16_t* d = text.data();
+  const char16_t* close = FindUnit(d + from, d + to, text[static_cast<size_t>(quote)]);
+  return close ? static_cast<int32_t>(close - d) : -1;
+}
+
+int32_t HtmlTagEnd(std::u16string_view text, int32_t lt) {
+  const char16_t* d = text.data();
+  const char16_t* e = d + text.size();
+  for (const char16_t* p = d + lt + 1;;) {
+    const char16_t* gt = FindUnit(p, e, u'>');
+    if (!gt) return -1;
+    const char16_t* q = FindAnyUnit(p, gt, u'"', u'\'', u'\'');
+    if (!q) return static_cast<int32_t>(gt - d);
+    const int32_t close = QuotedValueEnd(text, lt, static_cast<int32_t>(q - d));
+    p = close >= 0 ? d + close + 1 : q + 1;
+  }
 }
 
 CWString TagNameOf(const CWString& tagText) {

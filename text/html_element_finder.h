@@ -97,6 +97,20 @@ class rg_CorvaneWangYeJieXiLei : public CObjectOf<rg_CorvaneWangYeJieXiLei> {
   int32_t ClosePatternLength = 0;
 };
 
+// A quoted attribute value reaches this far at most: a quote that does not
+// close within it is an ordinary character.
+inline constexpr int32_t kQuotedValueReach = 4096;
+
+// For a double or single quote at `quote` inside the tag whose "<" stands at
+// `lt`: when it opens a value (it follows "=" and blanks) that closes within
+// kQuotedValueReach units, the position of the closing quote; else -1.
+int32_t QuotedValueEnd(std::u16string_view text, int32_t lt, int32_t quote);
+
+// The ">" that ends the tag whose "<" stands at `lt`: the first one after it
+// that lies outside every quoted value, so that «title="a > b"» does not end
+// the tag; -1 when there is none.
+int32_t HtmlTagEnd(std::u16string_view text, int32_t lt);
+
 // The tag name of a tag text: from after its first "<" (from the start when
 // there is none) to its first blank, else its first ">"; CR and LF count as
 // blanks and "/" is ignored. «</div>» and «<br/>» give «div» and «br».

@@ -3,6 +3,7 @@
 #include "translation/engine_hosts.h"
 #include "translation/engine_tables.h"
 #include "translation/keyed_engine.h"
+#include "translation/raw_segments.h"
 #include "translation/translator.h"
 
 namespace {
@@ -36,7 +37,7 @@ class BaiduEngine final : public KeyedEngine {
     for (int i = 0; i < n; ++i) {
       const CWString item = u"trans_result[" + CWString::FromInt(i) + u"]";
       sourceSegments.Add(reply.GetText(item + u".src"));
-      translationSegments.Add(reply.GetText(item + u".dst"));
+      translationSegments.Add(ReplyText(reply, item + u".dst"));
     }
     result = JoinTexts(translationSegments, u"\r\n");
     return true;

@@ -2,9 +2,6 @@
 // translator page, keeps them in the caller's texts for later batches and
 // posts the text to the page's own translation endpoint.
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 
 #include "base/app_values.h"
@@ -12,11 +9,12 @@
 #include "base/random.h"
 #include "services/json_document.h"
 #include "services/web_fetch.h"
-#include "text/file_helpers.h"
 #include "text/text_helpers.h"
 #include "text/url_html_text.h"
+#include "translation/client_support.h"
 #include "translation/engine_hosts.h"
 #include "translation/engine_tables.h"
+#include "translation/raw_segments.h"
 #include "translation/translator.h"
 
 namespace {
@@ -55,7 +53,7 @@ CWString PageFailureText(const CWString& token, const CWString& key) {
   auto shown = [](const CWString& value) {
     return value.IsEmpty() ? CWString() : CWString(u"已获取");
   };
-  return CWString(u"翻译失败：获取必应 token(") + shown(token) + u") 或 key(" + shown(key) +
+  return TranslationFailure(u"获取必应 token(") + shown(token) + u") 或 key(" + shown(key) +
          u") 为空";
 }
 
@@ -65,23 +63,6 @@ CWString WithoutSecrets(CWString text, const CWString& token, const CWString& ke
     if (!secret->IsEmpty()) text.Replace(*secret, u"***");
   }
   return text;
-}
-
-// The pause after a rate-limit answer; a stop request ends it early, as the
-// next attempt returns at once anyway.
-void PauseAfterRateLimit() {
-  static const std::atomic<bool> neverSet{false};
-  for (int64_t left = kRateLimitPauseMs; left > 0 && g_EngineStopRequested.load() == 0;) {
-    const int64_t step = std::min<int64_t>(left, 20);
-    WaitForFlag(neverSet, step);
-    left -= step;
-  }
-}
-
-int64_t UnixSecondsUtc() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 }  // namespace
@@ -127,7 +108,7 @@ void rg_CorvaneFanYiLei::TranslateViaBingWeb(CWString& result, const CWString& u
 
     const CWString url = base + u"/ttranslatev3?isVertical=1&&IG=" + UrlEncodeUtf8(ig) +
                          u"&IID=translator.5022." + CWString::FromInt(RandomInRange(1, 9)) +
-                         u"&_=" + CWString::FromInt(UnixSecondsUtc());
+                         u"&_=" + CWString::FromInt(CurrentUnixSeconds());
     const CWString body =
         bodyStart + u"&token=" + UrlEncodeUtf8(token) + u"&key=" + UrlEncodeUtf8(key);
     CWString charset;
@@ -140,23 +121,24 @@ void rg_CorvaneFanYiLei::TranslateViaBingWeb(CWString& result, const CWString& u
     json.Parse(parsed);
 
     if (json.GetNode(u"[0].translations").ChildCount() > 0) {
-      const CWString translation = json.GetText(u"[0].translations[0].text");
+      const CWString translation = ReplyText(json, u"[0].translations[0].text");
       sourceSegments = SplitText(batch, u"\r\n");
-      translationSegments = SplitText(translation, u"\\r\\n", true);
+      translationSegments = SplitAtEscapedBreaks(translation, u"\\r\\n", true);
       result = translation;
       return;
     }
 
     const CWString captcha = json.GetText(u"ShowCaptcha");
     if (captcha == u"true") {
-      lastFailure = u"翻译失败：必应验证码";
+      lastFailure = TranslationFailure(u"必应验证码");
     } else if (captcha == u"false") {
-      lastFailure =
-          u"翻译失败：你已超过允许的翻译次数。请稍后再试。" + WithoutSecrets(reply, token, key);
+      lastFailure = TranslationFailure(u"你已超过允许的翻译次数。请稍后再试。") +
+                    WithoutSecrets(reply, token, key);
       token.Clear();
-      PauseAfterRateLimit();
+      // A stop request ends the pause, as the next attempt returns at once anyway.
+      PauseUnlessStopped(kRateLimitPauseMs);
     } else {
-      lastFailure = u"翻译失败：错误代码(" + json.GetText(u"statusCode") + u")";
+      lastFailure = TranslationFailure(u"错误代码(") + json.GetText(u"statusCode") + u")";
       if (n >= kMaxStatusFailures) break;
       token.Clear();
     }

@@ -1,5 +1,6 @@
 #include "translation/engine_tables.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string_view>
@@ -97,34 +98,25 @@ void Build(int32_t engineIndex) {
   BuildLocked(engineIndex);
 }
 
-rg_WenBenDaoWenBenHaXiBiao* LanguageTableOf(int32_t engineIndex) {
-  switch (engineIndex) {
-    case kEngineSogou:
-      return &sogouLanguages;
-    case kEngineBaidu:
-      return &baiduLanguages;
-    case kEngineYoudao:
-      return &youdaoLanguages;
-    case kEngineGoogle:
-      return &googleLanguages;
-    case kEngineBing:
-      return &bingLanguages;
-    default:
-      return nullptr;
-  }
+// Sogou's API is reached over plain HTTP; the other services over HTTPS.
+const EngineFacts kEngines[kEngineCount] = {
+    {u"搜狗", 2000, 0.00004, "LUMITRA_SOGOU_URL", u"http://fanyi.sogou.com", &sogouLanguages,
+     &sogouErrors},
+    {u"百度", 2000, 0.000049, "LUMITRA_BAIDU_URL", u"https://fanyi-api.baidu.com", &baiduLanguages,
+     &baiduErrors},
+    {u"有道", 2000, 0.000048, "LUMITRA_YOUDAO_URL", u"https://openapi.youdao.com", &youdaoLanguages,
+     &youdaoErrors},
+    {u"谷歌", 2000, 0, "LUMITRA_GOOGLE_URL", u"https://translate.google.com", &googleLanguages,
+     nullptr},
+    {u"必应", 500, 0, "LUMITRA_BING_URL", u"https://www.bing.com", &bingLanguages, nullptr},
+};
+
+const rg_WenBenDaoWenBenHaXiBiao* LanguageTableOf(int32_t engineIndex) {
+  return IsEngineIndex(engineIndex) ? EngineFactsOf(engineIndex).languages : nullptr;
 }
 
-rg_ZhengShuDaoWenBenHaXiBiao* ErrorTableOf(int32_t engineIndex) {
-  switch (engineIndex) {
-    case kEngineSogou:
-      return &sogouErrors;
-    case kEngineBaidu:
-      return &baiduErrors;
-    case kEngineYoudao:
-      return &youdaoErrors;
-    default:
-      return nullptr;
-  }
+const rg_ZhengShuDaoWenBenHaXiBiao* ErrorTableOf(int32_t engineIndex) {
+  return IsEngineIndex(engineIndex) ? EngineFactsOf(engineIndex).errors : nullptr;
 }
 
 void EnsureOne(int32_t engineIndex) {
@@ -139,6 +131,10 @@ void EnsureOne(int32_t engineIndex) {
 }
 
 }  // namespace
+
+const EngineFacts& EngineFactsOf(int32_t engineIndex) {
+  return kEngines[std::clamp(engineIndex, 0, kEngineCount - 1)];
+}
 
 rg_WenBenDaoWenBenHaXiBiao ReadLanguageTableText(std::string_view utf8) {
   rg_WenBenDaoWenBenHaXiBiao table;

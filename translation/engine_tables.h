@@ -12,6 +12,28 @@ inline constexpr int32_t kEngineBaidu = 1;
 inline constexpr int32_t kEngineYoudao = 2;
 inline constexpr int32_t kEngineGoogle = 3;
 inline constexpr int32_t kEngineBing = 4;
+inline constexpr int32_t kEngineCount = 5;
+
+// What sets one engine apart, one row per engine. The language table maps
+// the Chinese language names to the engine's codes; the error table, which
+// only the keyed engines have, maps error numbers to messages (both below).
+struct EngineFacts {
+  const char16_t* name;        // as the engine buttons name it
+  int32_t batchLimit;          // characters per request
+  double pricePerChar;         // the fee estimate per character sent
+  const char* urlVariable;     // overrides the address (engine_hosts.h)
+  const char16_t* defaultUrl;  // scheme and host of the public service
+  const rg_WenBenDaoWenBenHaXiBiao* languages;
+  const rg_ZhengShuDaoWenBenHaXiBiao* errors;  // nullptr: none
+};
+
+// The facts of an engine, the index clamped to the table (below 0 gives the
+// first row, above 4 the last). Callers for which another index means "no
+// engine" test IsEngineIndex first.
+const EngineFacts& EngineFactsOf(int32_t engineIndex);
+inline bool IsEngineIndex(int32_t engineIndex) {
+  return engineIndex >= 0 && engineIndex < kEngineCount;
+}
 
 // Process-wide engine tables: language tables map the Chinese language name
 // the user picks to the engine's code (ordered by the name's UTF-16 code

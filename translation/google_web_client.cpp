@@ -13,14 +13,15 @@
 #include "services/web_fetch.h"
 #include "text/text_file.h"
 #include "text/url_html_text.h"
+#include "translation/client_support.h"
 #include "translation/engine_hosts.h"
 #include "translation/engine_tables.h"
+#include "translation/raw_segments.h"
 #include "translation/translator.h"
 
 namespace {
 
 constexpr int kAttempts = 5;
-constexpr char16_t kFailurePrefix[] = u"翻译失败：";
 constexpr char16_t kPath[] = u"/_/TranslateWebserverUi/data/batchexecute";
 constexpr char16_t kFixedQuery[] =
     u"?rpcids=MkEWBc&f.sid=-7051236980125347711&bl=boq_translate-webserver_20210915.09_p0";
@@ -110,19 +111,17 @@ void rg_CorvaneFanYiLei::TranslateViaGoogleWeb(CWString& result, const CWString&
     }
     CWString translation;
     for (int i = 0; i < chunkCount; ++i) {
-      const rg_CorvaneJSONJieDian* node = nullptr;
-      const CWString text = json.GetText(u"[1][0][0][5][" + CWString::FromInt(i) + u"][0]", &node);
-      // A null chunk carries nothing; a chunk whose text is "null" does.
-      if (node->type == kJsonBareValue && text == u"null") continue;
-      translation += text;
+      // A null or container chunk carries nothing; a chunk whose text is
+      // "null" does.
+      translation += ReplyText(json, u"[1][0][0][5][" + CWString::FromInt(i) + u"][0]");
     }
 
     sourceSegments = SplitText(batch, u"\r\n");
-    translationSegments = SplitText(translation, u"\\r\\n", true);
+    translationSegments = SplitAtEscapedBreaks(translation, u"\\r\\n", true);
     if (sourceSegments.GetCount() == translationSegments.GetCount()) {
       result = translation;
       return;
     }
   }
-  result = kFailurePrefix + lastInner;
+  result = TranslationFailure(lastInner.View());
 }

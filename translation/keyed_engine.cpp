@@ -1,7 +1,6 @@
 #include "translation/keyed_engine.h"
 
 #include <atomic>
-#include <chrono>
 
 #include "base/app_values.h"
 #include "base/random.h"
@@ -13,7 +12,6 @@
 
 namespace {
 
-constexpr char16_t kFailurePrefix[] = u"翻译失败：";
 constexpr int64_t kSaltModulus = 2147483647;
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -33,11 +31,6 @@ void KeyedForm::Add(const char16_t* key, const CWString& value) {
   body_ += key;
   body_ += u'=';
   body_ += UrlEncodeUtf8(value);
-}
-
-int64_t CurrentUnixSeconds() {
-  using namespace std::chrono;
-  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
 CWString MakeKeyedSalt() {
@@ -111,7 +104,7 @@ void RunKeyedEngine(const KeyedEngine& engine, CWString& result, const CWString&
 
   // Only the table's message follows the prefix: never a key or a sign.
   const int32_t number = KeyedErrorNumber(lastErrorField);
-  result = CWString(kFailurePrefix);
+  result = TranslationFailure();
   if (number != 0) result += LookupErrorText(engine.EngineIndex(), number);
 }
 

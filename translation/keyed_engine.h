@@ -6,6 +6,7 @@
 #include "base/byte_buffer.h"
 #include "base/wstring.h"
 #include "services/json_document.h"
+#include "translation/client_support.h"
 
 // The request scheme the three keyed translation services (Sogou, Baidu,
 // Youdao) share: up to kKeyedAttempts attempts, each with the stop check,
@@ -73,9 +74,6 @@ class KeyedEngine {
 void RunKeyedEngine(const KeyedEngine& engine, CWString& result, const CWString& batch,
                     const CWString& sourceCode, const CWString& targetCode,
                     rg_WenBenShuZuLei& sourceSegments, rg_WenBenShuZuLei& translationSegments);
-
-// Seconds since 1970-01-01 00:00:00 UTC.
-int64_t CurrentUnixSeconds();
 
 // A salt: the current Unix seconds in decimal followed by a number in
 // decimal. The number comes from one process-wide sequence that starts at a

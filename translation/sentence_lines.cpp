@@ -16,8 +16,7 @@ bool IsSentenceEnd(char16_t c) {
   return c == u'。' || c == u'！' || c == u'？' || c == u'!' || c == u'?';
 }
 bool IsClosingWeak(char16_t c) {
-  return c == u'，' || c == u'；' || c == u',' || c == u';' || c == u'”' || c == u')' ||
-         c == u'）';
+  return c == u'，' || c == u'；' || c == u',' || c == u';' || c == u'”' || c == u')' || c == u'）';
 }
 bool IsOpeningWeak(char16_t c) { return c == u'“' || c == u'(' || c == u'（'; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -122,6 +121,32 @@ void ForEachTrimmedLine(const CWString& text, int from, int to, std::u16string_v
   }
 }
 
+// The lines of the piece [from, to), split at every CR and every LF, each
+// trimmed, empty ones skipped: f(start, end) per line. A CR LF gives an empty
+// line between its two units, which is skipped like any other.
+template <class F>
+void ForEachTrimmedLineAtAnyBreak(const CWString& text, int from, int to, F&& f) {
+  const char16_t* t = text.Data();
+  const char16_t* last = t + to;
+  for (const char16_t* p = t + from; p < last;) {
+    const char16_t* brk = FindAnyUnit(p, last, u'\r', u'\n', u'\n');
+    const char16_t* lineEnd = brk ? brk : last;
+    const char16_t* b = p;
+    const char16_t* e = lineEnd;
+    for (;;) {
+      b = SkipSpaceRun(b, e);
+      if (b < e && IsTrimBlank(*b)) {
+        ++b;
+      } else {
+        break;
+      }
+    }
+    while (e > b && IsTrimBlank(e[-1])) --e;
+    if (e > b) f(static_cast<int>(b - t), static_cast<int>(e - t));
+    p = lineEnd + 1;
+  }
+}
+
 // The lines of a whole text, split at its own line break.
 template <class F>
 void ForEachTrimmedLine(const CWString& text, F&& f) {
@@ -150,7 +175,8 @@ void CutLineRanges(const CWString& text, int limit, Walk&& walk, const LineRange
 
 void ForEachSentenceLine(const CWString& text, int limit, const LineRangeSink& sink) {
   CutLineRanges(
-      text, limit, [&](auto&& f) { ForEachTrimmedLine(text, f); }, sink);
+      text, limit, [&](auto&& f) { ForEachTrimmedLineAtAnyBreak(text, 0, text.Length(), f); },
+      sink);
 }
 
 void ForEachSentenceLineOutsideMarkup(const CWString& text, const HtmlBrackets& brackets, int limit,
@@ -159,15 +185,15 @@ void ForEachSentenceLineOutsideMarkup(const CWString& text, const HtmlBrackets& 
   // Without markup the blanked copy is the text itself.
   if (markup.empty()) return ForEachSentenceLine(text, limit, sink);
   // Every blanked stretch starts with a CR LF, so the copy's lines break at
-  // CR LF, at each stretch and inside the text between stretches; the blanks
-  // after the CR LF only ever lead a line and fall to trimming.
+  // each stretch and at every CR and LF between stretches; the blanks after
+  // the CR LF only ever lead a line and fall to trimming.
   auto walk = [&](auto&& f) {
     int at = 0;
     for (auto [start, length] : markup) {
-      if (start > at) ForEachTrimmedLine(text, at, start, u"\r\n", f);
+      if (start > at) ForEachTrimmedLineAtAnyBreak(text, at, start, f);
       at = start + length;
     }
-    if (text.Length() > at) ForEachTrimmedLine(text, at, text.Length(), u"\r\n", f);
+    if (text.Length() > at) ForEachTrimmedLineAtAnyBreak(text, at, text.Length(), f);
   };
   CutLineRanges(text, limit, walk, sink);
 }
@@ -188,7 +214,8 @@ CWString SplitIntoSentenceLines(const CWString& text, int limit, const CWString&
     if (limit > 0 && e - b > limit) {
       int from = b;
       for (int cut : CutPositions(CWString(text.Data() + b, e - b), limit)) {
-        result.Str().append(text.Str(), static_cast<size_t>(from), static_cast<size_t>(b + cut - from));
+        result.Str().append(text.Str(), static_cast<size_t>(from),
+                            static_cast<size_t>(b + cut - from));
         result += u"\r\n";
         from = b + cut;
       }
@@ -213,6 +240,52 @@ inline bool MatchesAt(const std::u16string& t, size_t i, const std::u16string& p
     if (AsciiLower(t[i + k]) != pattern[k]) return false;
   }
   return true;
+}
+
+// The end (one past its ">") of the tag at s, by the rule of nested angle
+// brackets with every quoted value skipped: a "<" or ">" inside one counts for
+// nothing. -1 when the tag does not end.
+int TagEndSkippingQuotes(const std::u16string& t, int s) {
+  const std::u16string_view text(t);
+  int compareWith = s, lastLt = s, firstEnd = -1;
+  const char16_t units[] = {u'<', u'>', u'"', u'\''};
+  int end = -1;
+  const char16_t* d = t.data();
+  const char16_t* skipTo = nullptr;
+  ForEachUnitOf(d + s + 1, d + t.size(), units, [&](const char16_t* q) {
+    if (q < skipTo) return true;
+    const int at = static_cast<int>(q - d);
+    if (*q == u'"' || *q == u'\'') {
+      const int close = QuotedValueEnd(text, s, at);
+      if (close >= 0) skipTo = d + close + 1;
+      return true;
+    }
+    if (*q == u'<') {
+      lastLt = at;
+      return true;
+    }
+    if (lastLt == compareWith) {
+      end = at + 1;
+      return false;
+    }
+    if (firstEnd < 0) firstEnd = at + 1;
+    compareWith = lastLt;
+    return true;
+  });
+  return end >= 0 ? end : firstEnd;
+}
+
+// Whether a quoted value of the tag at s runs past the ">" at g.
+bool QuoteSpansPast(const std::u16string& t, int s, int g) {
+  const std::u16string_view text(t);
+  const char16_t* d = t.data();
+  for (const char16_t* p = d + s + 1;;) {
+    const char16_t* q = FindAnyUnit(p, d + g, u'"', u'\'', u'\'');
+    if (!q) return false;
+    const int close = QuotedValueEnd(text, s, static_cast<int>(q - d));
+    if (close > g) return true;
+    p = close >= 0 ? d + close + 1 : q + 1;
+  }
 }
 
 }  // namespace
@@ -289,6 +362,8 @@ std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text,
 
   // Tags: a tag ends at the first ">" with no "<" between it and the "<" or
   // ">" looked at before it, which counts nested pairs of angle brackets.
+  // Brackets inside a quoted value count for nothing: «title="a > b"» would
+  // otherwise end the tag and leave its rest to be translated.
   if (!(includeTags == u"-1")) {
     std::set<CWString> include, exclude;
     for (const CWString& tag : SplitText(includeTags, u",", true, true)) include.insert(tag);
@@ -305,7 +380,12 @@ std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text,
       while (gi < gts.size() && gts[gi] <= s) ++gi;
       if (gi == gts.size()) break;
       int end;
-      if (lastLtBeforeGt[gi] == s) {
+      const bool nested = lastLtBeforeGt[gi] != s;
+      if (nested ? FindAnyUnit(t.data() + s, t.data() + gts[gi], u'"', u'\'', u'\'') != nullptr
+                 : QuoteSpansPast(t, s, gts[gi])) {
+        end = TagEndSkippingQuotes(t, s);
+        if (end < 0) break;
+      } else if (!nested) {
         end = gts[gi] + 1;
       } else {
         if (nextClean.empty()) {

@@ -15,8 +15,11 @@
 CWString SplitIntoSentenceLines(const CWString& text, int limit, const CWString& prefix = {},
                                 const CWString& suffix = {});
 
-// The same lines as ranges (start, length) of `text`, in order: a line that
-// is cut gives one range per piece.
+// The pipeline's lines as ranges (start, length) of `text`, in order: like
+// SplitIntoSentenceLines, but split at every CR LF, CR or LF before cutting,
+// whatever the text's own line break, so that short lines of a text with LF
+// ends are never cut as one long line. A line that is cut gives one range
+// per piece.
 std::vector<std::pair<int, int>> SentenceLineRanges(const CWString& text, int limit);
 
 // The "<" and ">" of an HTML text, noted in one scan; the markup searches

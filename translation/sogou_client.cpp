@@ -2,6 +2,7 @@
 #include "translation/engine_hosts.h"
 #include "translation/engine_tables.h"
 #include "translation/keyed_engine.h"
+#include "translation/raw_segments.h"
 #include "translation/translator.h"
 
 namespace {
@@ -32,9 +33,9 @@ class SogouEngine final : public KeyedEngine {
     if (!(reply.GetText(u"errorCode") == u"0")) return false;
     // The texts keep their JSON escapes: the lines are split at the escaped
     // line breaks, CR LF in the query and LF in the translation.
-    const CWString translation = reply.GetText(u"translation");
-    sourceSegments = SplitText(reply.GetText(u"query"), u"\\r\\n", false, false);
-    translationSegments = SplitText(translation, u"\\n", true, false);
+    const CWString translation = ReplyText(reply, u"translation");
+    sourceSegments = SplitAtEscapedBreaks(reply.GetText(u"query"), u"\\r\\n", false, false);
+    translationSegments = SplitAtEscapedBreaks(translation, u"\\n", true, false);
     result = translation;
     return true;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "base/arrays.h"
 #include "base/object.h"
@@ -20,6 +21,11 @@ TranslationProgressEvent::Handler TranslationProgressHandler();
 
 class rg_CorvaneFanYiLei;
 
+namespace document_pass {
+class DistinctTexts;
+class PassTranslations;
+}  // namespace document_pass
+
 // Replaces the engine clients for one translation object (tests and the
 // benchmark): called once per batch like a client, with the engine index.
 using TranslationEngineSeam = std::function<void(
@@ -31,8 +37,7 @@ using TranslationEngineSeam = std::function<void(
 // character that is not translatable text in place.
 class rg_CorvaneFanYiLei : public CObjectOf<rg_CorvaneFanYiLei> {
  public:
-  static constexpr const char* kClassName =
-      "rg_CorvaneMingLingJi_ChangYongLei::rg_CorvaneFanYiLei";
+  static constexpr const char* kClassName = "rg_CorvaneMingLingJi_ChangYongLei::rg_CorvaneFanYiLei";
   static constexpr auto Fields() {
     using T = rg_CorvaneFanYiLei;
     return std::make_tuple(fields::Deep(&T::BingIG), fields::Deep(&T::BingToken),
@@ -49,13 +54,24 @@ class rg_CorvaneFanYiLei : public CObjectOf<rg_CorvaneFanYiLei> {
   // Translates `text` in place with the settings copied at the start; the
   // result is the document or a text beginning with "翻译失败：".
   void Translate(CWString& text, int32_t& charCount, double& fee, int32_t row);
+  // The same, and failedBatches receives the number of failed batches of
+  // all passes. A batch fails when its reply is a failure or miscounted, or
+  // when any of its texts got no translation back (a segment that matched
+  // nothing, or an empty translation, which leaves the text as it stood).
+  // A document comes back with the texts of failed batches untranslated as
+  // long as one batch put something back, so a caller that must not take a
+  // partial translation for a whole one checks this number: the batch job
+  // fails such a row, so that a retry redoes it.
+  void Translate(CWString& text, int32_t& charCount, double& fee, int32_t row,
+                 int32_t& failedBatches);
 
   // One pass. sourceName and targetName are swapped in place when asked, and
-  // an empty source name becomes "自动".
-  CWString TranslateDocument(const CWString& document, CWString& sourceName,
-                             CWString& targetName, int32_t engineIndex, bool swapLanguages,
-                             bool noHtmlEscape, int32_t& charCount, double& fee, int32_t row,
-                             double pauseSeconds);
+  // an empty source name becomes "自动". failedBatches, when given, receives
+  // the pass's failed batches as Translate counts them.
+  CWString TranslateDocument(const CWString& document, CWString& sourceName, CWString& targetName,
+                             int32_t engineIndex, bool swapLanguages, bool noHtmlEscape,
+                             int32_t& charCount, double& fee, int32_t row, double pauseSeconds,
+                             int32_t* failedBatches = nullptr);
 
   // The engine clients, one call per batch. The two lists are emptied and
   // then hold one raw segment per entry, in matching order.
@@ -92,6 +108,17 @@ class rg_CorvaneFanYiLei : public CObjectOf<rg_CorvaneFanYiLei> {
   void CallEngine(int32_t engineIndex, CWString& result, const CWString& batch,
                   const CWString& sourceCode, const CWString& targetCode,
                   rg_WenBenShuZuLei& sourceSegments, rg_WenBenShuZuLei& translationSegments);
+  // The batches of one pass, in translator.cpp.
+  struct PassBatches;
+  // Sends the distinct texts in batches and takes what comes back; false
+  // when a stop request ended the pass.
+  bool SendBatches(const document_pass::DistinctTexts& distinct, PassBatches& pass,
+                   document_pass::PassTranslations& translations);
+  // Counts one batch's reply and puts its translations in.
+  void TakeBatch(const document_pass::DistinctTexts& distinct, const std::vector<int>& numbers,
+                 int32_t batchLength, const CWString& result, const rg_WenBenShuZuLei& sources,
+                 const rg_WenBenShuZuLei& translationsOut, PassBatches& pass,
+                 document_pass::PassTranslations& translations);
 
   TranslationEngineSeam engineSeam_;
 };

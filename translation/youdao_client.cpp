@@ -3,6 +3,7 @@
 #include "translation/engine_hosts.h"
 #include "translation/engine_tables.h"
 #include "translation/keyed_engine.h"
+#include "translation/raw_segments.h"
 #include "translation/translator.h"
 
 namespace {
@@ -38,8 +39,8 @@ class YoudaoEngine final : public KeyedEngine {
     // The service echoes no source lines: they are the batch's own.
     sourceSegments = SplitText(batch, u"\r\n", false, false);
     for (int i = 0; i < n; ++i) {
-      const rg_WenBenShuZuLei pieces = SplitText(
-          reply.GetText(u"translation[" + CWString::FromInt(i) + u"]"), u"\\n", true, false);
+      const rg_WenBenShuZuLei pieces = SplitAtEscapedBreaks(
+          ReplyText(reply, u"translation[" + CWString::FromInt(i) + u"]"), u"\\n", true, false);
       for (const CWString& piece : pieces) translationSegments.Add(piece);
     }
     result = JoinTexts(translationSegments, u"\r\n");

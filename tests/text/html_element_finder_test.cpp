@@ -138,6 +138,13 @@ TEST(HtmlElementFinderTest, IndexedFindCases) {
       {u"<!DOCTYPE html><p>x</p>", u"", 0, u"<!DOCTYPE html>"},
       {u"</i><b>x</b>", u"", 0, u"<b>x</b>"},
       {u"<div>\r\n<div>中</div></DIV>", u"div", 0, u"<div>\r\n<div>中</div></DIV>"},
+      // A ">" inside a quoted value does not end the tag; an unclosed quote
+      // is no quote.
+      {u"<a href=\"#\" title=\"a > b\">Link</a>x", u"a", 0,
+       u"<a href=\"#\" title=\"a > b\">Link</a>"},
+      {u"<p><a onclick='if (n>0) go()'>L</a></p>", u"a", 0, u"<a onclick='if (n>0) go()'>L</a>"},
+      {u"<div data-x=\"a>b\"/>x</div>", u"div", 0, u"<div data-x=\"a>b\"/>"},
+      {u"<a title=\"x>y</a>", u"a", 0, u"<a title=\"x>y</a>"},
       {u"no tags here", u"div", 0, u""},
       {u"", u"", 0, u""},
   };

@@ -278,3 +278,27 @@ TEST(EngineTablesThreadsTest, ConcurrentFirstUseBuildsOnceAndReadsSafely) {
 }
 
 }  // namespace
+
+TEST(EngineFactsTest, OneRowPerEngineReadWithTheIndexClamped) {
+  const struct {
+    int32_t index;
+    int32_t row;
+    int32_t batchLimit;
+    double price;
+  } cases[] = {{-5, 0, 2000, 0.00004}, {0, 0, 2000, 0.00004}, {1, 1, 2000, 0.000049},
+               {2, 2, 2000, 0.000048}, {3, 3, 2000, 0},       {4, 4, 500, 0},
+               {9, 4, 500, 0}};
+  for (const auto& c : cases) {
+    const EngineFacts& facts = EngineFactsOf(c.index);
+    EXPECT_EQ(&facts, &EngineFactsOf(c.row)) << c.index;
+    EXPECT_EQ(facts.batchLimit, c.batchLimit) << c.index;
+    EXPECT_DOUBLE_EQ(facts.pricePerChar, c.price) << c.index;
+  }
+  // Only the keyed engines have error tables; every engine a language table.
+  for (int32_t i = 0; i < kEngineCount; ++i) {
+    EXPECT_EQ(EngineFactsOf(i).errors != nullptr, i <= kEngineYoudao) << i;
+    EXPECT_NE(EngineFactsOf(i).languages, nullptr) << i;
+  }
+  EXPECT_FALSE(IsEngineIndex(-1));
+  EXPECT_FALSE(IsEngineIndex(kEngineCount));
+}

@@ -374,6 +374,35 @@ TEST_F(SpecificClientTest, YoudaoTakesSourcesFromTheBatchAndSplitsEveryTranslati
   EXPECT_EQ(o.result, u"x\r\ny\r\nz");
 }
 
+// An item without its text, or a container in its place, gives an empty
+// translation (or none), never the container's text.
+TEST_F(SpecificClientTest, ItemsWithoutATextGiveEmptyTranslations) {
+  const struct {
+    FakeKeyedService::Service service;
+    Client client;
+    const char* reply;
+  } cases[] = {
+      {FakeKeyedService::kBaidu, &rg_CorvaneFanYiLei::TranslateViaBaidu,
+       R"({"trans_result":[{}]})"},
+      {FakeKeyedService::kBaidu, &rg_CorvaneFanYiLei::TranslateViaBaidu,
+       R"({"trans_result":[{"src":"a","dst":{}}]})"},
+      {FakeKeyedService::kBaidu, &rg_CorvaneFanYiLei::TranslateViaBaidu,
+       R"({"trans_result":[{"src":"a","dst":)"},
+      {FakeKeyedService::kYoudao, &rg_CorvaneFanYiLei::TranslateViaYoudao,
+       R"({"errorCode":"0","translation":[{}]})"},
+      {FakeKeyedService::kSogou, &rg_CorvaneFanYiLei::TranslateViaSogou,
+       R"({"errorCode":"0","query":"a","translation":[]})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    Serve(c.service, c.reply);
+    const Outcome o = Call(c.client, u"a");
+    EXPECT_LE(o.translations.GetCount(), 1);
+    for (const CWString& t : o.translations) EXPECT_EQ(t, u"");
+    EXPECT_FALSE(o.result.Contains(u"{}") || o.result.Contains(u"[]")) << o.result;
+  }
+}
+
 TEST_F(SpecificClientTest, YoudaoErrorZeroWithoutTranslationStopsAtOnce) {
   Serve(FakeKeyedService::kYoudao, R"({"errorCode":"0","l":"en2zh-CHS"})");
   const Outcome o = Call(&rg_CorvaneFanYiLei::TranslateViaYoudao, u"a");

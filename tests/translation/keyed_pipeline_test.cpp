@@ -131,6 +131,14 @@ TEST_P(KeyedPipelineTest, AnUnreachableServiceGivesAnEmptyResultFailure) {
   EXPECT_EQ(fake_->RequestCount(), 15u);
 }
 
+// A backslash before an n in the text is no line break of the reply.
+TEST_P(KeyedPipelineTest, BackslashesInTheTextKeepTheSegmentsApart) {
+  UseEngine(GetParam(), false);
+  EXPECT_EQ(Run(u"<p>Use '\\n' for a newline</p><p>m\\\\n</p>"),
+            u"<p>en:Use '\\n' for a newline</p><p>en:m\\\\n</p>");
+  EXPECT_EQ(fake_->RequestCount(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, KeyedPipelineTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -66,6 +66,14 @@ TEST(SentenceLinesTest, HardCutKeepsSurrogatePairsWhole) {
   EXPECT_EQ(joined, line);
 }
 
+TEST(SentenceLinesTest, PipelineLinesBreakAtEveryLineEndBeforeCutting) {
+  using Ranges = std::vector<std::pair<int, int>>;
+  // Together longer than the limit, each line shorter.
+  EXPECT_EQ(SentenceLineRanges(u"abc\ndef\nghi", 4), (Ranges{{0, 3}, {4, 3}, {8, 3}}));
+  EXPECT_EQ(SentenceLineRanges(u"abc\r\ndef\rghi\n", 4), (Ranges{{0, 3}, {5, 3}, {9, 3}}));
+  EXPECT_EQ(SentenceLineRanges(u" abcdef \nx", 4), (Ranges{{1, 4}, {5, 2}, {9, 1}}));
+}
+
 // A blanked range of n characters: the separator, then blanks.
 CWString Blank(int n) { return u"\r\n" + CWString(n - 2, u' '); }
 
@@ -92,11 +100,31 @@ TEST(BlankHtmlMarkupTest, Cases) {
       {u"<b>x</b><br>y<B>z</B>", u"-1", u"", u"b", Blank(8) + Blank(13)},
       {u"<b>x</b><br>y<B >z</b >", u"-1", u"", u"b", Blank(8) + u"<br>y<B >z</b >"},
       {u"x<", u"", u"", u"b", u"x<"},
+      // A ">" or "<" inside a quoted value does not end the tag; a quote that
+      // follows no "=" opens no value.
+      {u"<a href=\"#\" title=\"a > b\">L</a>", u"", u"", u"", Blank(26) + u"L" + Blank(4)},
+      {u"<a onclick=\"if (n>0) go()\">L</a>", u"", u"", u"", Blank(27) + u"L" + Blank(4)},
+      {u"<b data-x = 'a>b'>L</b>", u"", u"", u"", Blank(18) + u"L" + Blank(4)},
+      {u"<b x='<'>L</b>y>", u"", u"", u"", Blank(9) + u"L" + Blank(4) + u"y>"},
+      {u"<b x\"a>b\">L", u"", u"", u"", Blank(7) + u"b\">L"},
   };
   for (const auto& c : cases) {
     CWString out = BlankHtmlMarkup(c.text, c.include, c.exclude, c.elements, u"\r\n");
     EXPECT_EQ(out, c.expect) << CWString(c.text);
     EXPECT_EQ(out.Length(), CWString(c.text).Length());
+  }
+}
+
+// A quote that does not close within 4,096 units is an ordinary character.
+TEST(BlankHtmlMarkupTest, AQuoteReachesAsFarAsItsBound) {
+  for (int length : {4000, 5000}) {
+    const CWString tag = u"<a title=\"" + CWString(length, u'x') + u">";
+    const CWString text = tag + u"y\">z";
+    const CWString out = BlankHtmlMarkup(text, u"", u"", u"", u"\r\n");
+    // Within the bound the value closes after "y"; beyond it the tag ends at
+    // the first ">".
+    const int tagLength = length < 4096 ? text.Length() - 1 : tag.Length();
+    EXPECT_EQ(out, Blank(tagLength) + text.Mid(tagLength)) << length;
   }
 }
 

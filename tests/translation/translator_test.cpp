@@ -24,11 +24,21 @@ CWString JsonEscaped(const CWString& s) {
   for (int i = 0; i < s.Length(); ++i) {
     char16_t c = s[i];
     switch (c) {
-      case u'"': out += u"\\\""; break;
-      case u'\\': out += u"\\\\"; break;
-      case u'\n': out += u"\\n"; break;
-      case u'\r': out += u"\\r"; break;
-      case u'\t': out += u"\\t"; break;
+      case u'"':
+        out += u"\\\"";
+        break;
+      case u'\\':
+        out += u"\\\\";
+        break;
+      case u'\n':
+        out += u"\\n";
+        break;
+      case u'\r':
+        out += u"\\r";
+        break;
+      case u'\t':
+        out += u"\\t";
+        break;
       default:
         if (c < 0x20 || c > 0x7E) {
           static const char16_t hex[] = u"0123456789abcdef";
@@ -179,7 +189,7 @@ TEST_F(TranslatorTest, LongAttributeValueIsCutAndJoined) {
 TEST_F(TranslatorTest, TranslationsAreEscapedInTheBodyUnlessAskedAndAlwaysInAttributes) {
   engine.reply = [](const CWString&) { return CWString(u"say \"hi\" <b> & more"); };
   CWString doc = u"<img title=\"Same\"><p>Same</p>";
-  CWString escaped = u"say &quot;hi&quot; &lt;b&gt; & more";
+  CWString escaped = u"say &quot;hi&quot; &lt;b&gt; &amp; more";
   EXPECT_EQ(Run(doc), u"<img title=\"" + escaped + u"\"><p>" + escaped + u"</p>");
   TranslationSettings.noHtmlEscape = 1;
   EXPECT_EQ(Run(doc), u"<img title=\"" + escaped + u"\"><p>say \"hi\" <b> & more</p>");
@@ -383,8 +393,7 @@ TEST_F(TranslatorTest, LineBreaksFromReferencesBecomeBlanks) {
 
 TEST_F(TranslatorTest, EchoedSegmentsThatDifferArePlacedByPosition) {
   // The engine echoes the sources with their blanks normalised.
-  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s,
-                     rg_WenBenShuZuLei& t) {
+  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
     for (const CWString& line : SplitText(batch, u"\r\n")) {
       CWString echoed = line;
       echoed.Replace(u"  ", u" ");
@@ -404,8 +413,7 @@ TEST_F(TranslatorTest, UnmatchedSegmentGoesThroughTheMessageBoxHook) {
     return 1;
   };
   SetUiHooks(hooks);
-  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s,
-                     rg_WenBenShuZuLei& t) {
+  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
     s.Add(u"a");
     s.Add(u"stranger");
     s.Add(u"b");
@@ -494,6 +502,153 @@ TEST_F(TranslatorTest, LinesBetweenTheMarkupMatchTheMaskedCopy) {
     for (size_t k = 0; k < plainCalls.size(); ++k)
       ASSERT_EQ(engine.calls[k].batch, plainCalls[k].batch) << doc;
   }
+}
+
+// Texts that begin with a blank written as a reference are decoded into a
+// scratch text and trimmed; each must be kept, not the scratch it came from,
+// or a text sixteen on reads reused memory.
+TEST_F(TranslatorTest, DecodedTextsThatLoseLeadingBlanksAreKept) {
+  CWString doc, lines;
+  for (int i = 0; i < 20; ++i)
+    doc += u"<p>&#12288;&#12288;第" + CWString::FromInt(i) + u"段。</p>\n";
+  for (int i = 0; i < 17; ++i) lines += u"&#32;a" + CWString::FromInt(i) + u"\n";
+  const CWString out = Run(doc);
+  int at = 0;
+  for (int i = 0; i < 20; ++i) {
+    const CWString paragraph = u"第" + CWString::FromInt(i) + u"段。</p>";
+    at = out.Find(paragraph, at);
+    ASSERT_GE(at, 0) << out;
+  }
+  engine.calls.clear();
+  Run(lines);
+  ASSERT_EQ(engine.calls.size(), 1u);
+  const rg_WenBenShuZuLei sent = SplitText(engine.calls[0].batch, u"\r\n");
+  ASSERT_EQ(sent.GetCount(), 17);
+  // Body lines go out from the end of the document.
+  for (int i = 0; i < 17; ++i) EXPECT_EQ(sent[16 - i], u"a" + CWString::FromInt(i));
+}
+
+// The blanks around a text stay where they stood, whether written as
+// characters or as references; only the text itself is replaced.
+TEST_F(TranslatorTest, BlanksAroundATextStayInPlace) {
+  engine.reply = Wrap;
+  struct Case {
+    const char16_t* doc;
+    const char16_t* expect;
+  } cases[] = {
+      {u"<p>&#12288;&#12288;第0段。</p>", u"<p>&#12288;&#12288;【第0段。】</p>"},
+      {u"<p>&#160;x&#32;&#10;</p>", u"<p>&#160;【x】&#32;&#10;</p>"},
+      {u"<p>\u3000x\u00A0</p>", u"<p>\u3000【x】\u00A0</p>"},
+      {u"<img alt=\"A picture \">", u"<img alt=\"【A picture】 \">"},
+      {u"<img title=\"&nbsp;B&#32;\">", u"<img title=\"\u3000【B】&#32;\">"},
+      // A reference that is no blank is part of the text.
+      {u"<p>x&#33;</p>", u"<p>【x!】</p>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.doc), c.expect) << CWString(c.doc);
+}
+
+// Clients that echo the batch's own lines give sources without escapes: a
+// backslash in a text must not make it equal to another text.
+TEST_F(TranslatorTest, SourcesTakenFromTheBatchMatchTheirOwnText) {
+  std::vector<CWString> shown;
+  UiHooks hooks;
+  hooks.messageBox = [&](const CWString& text, const CWString&, uint32_t) {
+    shown.push_back(text);
+    return 1;
+  };
+  SetUiHooks(hooks);
+  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
+    for (const CWString& line : SplitText(batch, u"\r\n")) {
+      s.Add(line);
+      t.Add(JsonEscaped(Wrap(line)));
+    }
+  };
+  EXPECT_EQ(Run(u"<p><code>0</code> and <code>\\0</code></p>"),
+            u"<p><code>【0】</code> 【and】 <code>【\\0】</code></p>");
+  EXPECT_EQ(Run(u"m\\n\nm\\\\n"), u"【m\\n】\n【m\\\\n】");
+  EXPECT_TRUE(shown.empty());
+}
+
+// Texts go out decoded, so what comes back is characters: written into the
+// page, each "&" is a reference again and the page shows what it showed.
+TEST_F(TranslatorTest, AnAmpersandInATranslationIsEscaped) {
+  EXPECT_EQ(Run(u"<p>Write &amp;lt; to show &lt;</p>"), u"<p>Write &amp;lt; to show &lt;</p>");
+  EXPECT_EQ(engine.calls.back().batch, u"Write &lt; to show <");
+  EXPECT_EQ(Run(u"<p title=\"&amp;#0;\">&amp;#0;</p>"), u"<p title=\"&amp;#0;\">&amp;#0;</p>");
+}
+
+// A block longer than the batch limit is split into its lines before any
+// line is cut, whatever the line ends: LF, CR LF and CR alike.
+TEST_F(TranslatorTest, ShortLinesOfALongBlockAreNeverCut) {
+  for (const char16_t* end : {u"\n", u"\r\n", u"\r"}) {
+    CWString block;
+    for (int i = 0; i < 150; ++i)
+      block += u"  FutureWarning " + CWString::FromInt(i) + u" in module" + end;
+    engine.calls.clear();
+    EXPECT_EQ(Run(u"<pre>" + block + u"</pre>"), u"<pre>" + block + u"</pre>");
+    ASSERT_GE(engine.calls.size(), 2u) << CWString(end);
+    for (const Call& c : engine.calls) {
+      for (const CWString& line : SplitText(c.batch, u"\r\n")) {
+        EXPECT_TRUE(line.StartsWith(u"FutureWarning ") && line.EndsWith(u" in module")) << line;
+      }
+    }
+  }
+}
+
+// A ">" in a quoted value leaves the tag whole: nothing of it is sent, and
+// the text after it is translated as text.
+TEST_F(TranslatorTest, QuotedValuesWithAngleBracketsStayInTheirTag) {
+  engine.reply = Wrap;
+  EXPECT_EQ(
+      Run(u"<a href=\"#\" title=\"a > b\">Link</a><b onclick=\"if (n>0) go()\">x</b>"),
+      u"<a href=\"#\" title=\"【a &gt; b】\">【Link】</a><b onclick=\"if (n>0) go()\">【x】</b>");
+  for (const Call& c : engine.calls) EXPECT_FALSE(c.batch.Contains(u"go()")) << c.batch;
+}
+
+// An empty translation is none: the text keeps its source and its batch
+// counts as failed, as does a batch whose reply failed.
+TEST_F(TranslatorTest, FailedBatchesAreCountedForTheCaller) {
+  auto translate = [&](const CWString& doc, int32_t& failed) {
+    CWString text = doc;
+    tr.Translate(text, count, fee, -1, failed);
+    return text;
+  };
+  int32_t failed = -1;
+  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
+    for (const CWString& line : SplitText(batch, u"\r\n")) {
+      s.Add(line);
+      t.Add(line == u"Keep this sentence." ? CWString(u" ") : Wrap(line));
+    }
+  };
+  EXPECT_EQ(translate(u"<p>Keep this sentence.</p><p>Other</p>", failed),
+            u"<p>Keep this sentence.</p><p>【Other】</p>");
+  EXPECT_EQ(failed, 1);
+
+  // Three batches, the second failing; then all of them well.
+  CWString doc;
+  for (int i = 0; i < 45; ++i) doc += CWString::FromInt(100 + i) + CWString(95, u'x') + u"\n";
+  int calls = 0;
+  engine.custom = [&](const CWString& batch, CWString& result, rg_WenBenShuZuLei& s,
+                      rg_WenBenShuZuLei& t) {
+    if (++calls == 2) {
+      result = u"翻译失败：网络错误";
+      return;
+    }
+    for (const CWString& line : SplitText(batch, u"\r\n")) {
+      s.Add(line);
+      t.Add(u"T" + line);
+    }
+  };
+  EXPECT_FALSE(IsTranslationFailure(translate(doc, failed)));
+  EXPECT_EQ(failed, 1);
+  calls = 10;
+  EXPECT_FALSE(IsTranslationFailure(translate(doc, failed)));
+  EXPECT_EQ(failed, 0);
+  // Back-translation counts both passes.
+  TranslationSettings.backTranslate = 1;
+  calls = 0;
+  EXPECT_FALSE(IsTranslationFailure(translate(doc, failed)));
+  EXPECT_EQ(failed, 1);
 }
 
 TEST(TranslatorThreadsTest, TwoThreadsShareOneObject) {

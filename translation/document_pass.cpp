@@ -1,0 +1,364 @@
+#include "translation/document_pass.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "base/app_values.h"
+#include "base/sync.h"
+#include "text/text_helpers.h"
+#include "text/url_html_text.h"
+#include "translation/keyword_filter.h"
+
+namespace document_pass {
+
+namespace {
+
+constexpr std::u16string_view kNbsp = u"&nbsp;";
+// The elements whose content is never sent, besides the tags.
+constexpr const char16_t* kHiddenElements = u"script,style,object";
+// The longest character reference taken for a blank at a range's end, "&"
+// and ";" included ("&#x000A0;").
+constexpr int kLongestBlankReference = 10;
+
+std::u16string_view TrimmedView(std::u16string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsTrimBlank(s[b])) ++b;
+  while (e > b && IsTrimBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// Whether the reference r (from its "&" to its ";") stands for one blank of
+// TrimBlank's set.
+bool IsBlankReference(std::u16string_view r) {
+  const CWString decoded = DecodeCharEscapes(CWString(r), 1);
+  return decoded.Length() == 1 && IsTrimBlank(decoded[0]);
+}
+
+// Mode 0 escapes begin with a backslash or a percent sign.
+bool HasEscapes(const CWString& s) {
+  return FindAnyUnit(s.Data(), s.Data() + s.Length(), u'\\', u'%', u'%') != nullptr;
+}
+
+const CWString kNames[2] = {u"alt", u"title"};
+
+// One scan of `text`: the brackets, the attribute names; with stopAtNbsp it
+// ends at the first "&nbsp;" and says it found one.
+bool ScanOnce(const CWString& text, bool stopAtNbsp, ScannedDocument& scan) {
+  scan.namedAt[0].clear();
+  scan.namedAt[1].clear();
+  scan.brackets = HtmlBrackets(static_cast<size_t>(text.Length()) / 16);
+  const char16_t* d = text.Data();
+  const char16_t* e = d + text.Length();
+  const char16_t units[] = {u'<', u'>', u'=', stopAtNbsp ? u'&' : u'='};
+  bool nbsp = false;
+  ForEachUnitOf(d, e, units, [&](const char16_t* q) {
+    const int at = static_cast<int>(q - d);
+    if (*q == u'<' || *q == u'>') {
+      scan.brackets.Note(text.Str(), at);
+      return true;
+    }
+    if (*q == u'&') {
+      nbsp = SameUnits(text.View().substr(static_cast<size_t>(at), 6), kNbsp);
+      return !nbsp;
+    }
+    if (q + 1 == e || q[1] != u'"') return true;
+    for (int k = 0; k < 2; ++k) {
+      const int start = at - kNames[k].Length();
+      if (start < 0) continue;
+      bool same = true;
+      for (int c = 0; c < kNames[k].Length() && same; ++c)
+        same = AsciiLower(d[start + c]) == kNames[k][c];
+      if (same) scan.namedAt[k].push_back({start, text.FindChar(u'"', at + 2)});
+    }
+    return true;
+  });
+  return nbsp;
+}
+
+// The values of the "alt" names and then of the "title" names: each value
+// becomes its own place, its ends trimmed of blanks, its texts numbered in
+// order. Places come out in document order.
+void CollectAttributeValues(const ScannedDocument& scan, int limit, AheadNumbering& numbering,
+                            CollectedTexts& texts) {
+  const CWString& work = scan.Work();
+  for (int k = 0; k < 2; ++k) {
+    std::vector<TextPlace> found;
+    // A name inside a value taken already is part of that value.
+    int from = 0;
+    for (const ScannedDocument::AttributeAt& named : scan.namedAt[k]) {
+      if (named.start < from) continue;
+      const int valueStart = named.start + kNames[k].Length() + 2;
+      if (named.valueEnd < 0) {
+        from = valueStart + 1;
+        continue;
+      }
+      from = named.valueEnd;
+      int b = valueStart, e = named.valueEnd;
+      TrimBlankRange(work.Data(), b, e);
+      TextPlace place{b, e - b, static_cast<int>(texts.attributeNumbers.size()), 0, true};
+      const std::u16string_view value(work.Data() + b, static_cast<size_t>(e - b));
+      if (value.size() <= static_cast<size_t>(limit) &&
+          value.find_first_of(u"\r\n") == std::u16string_view::npos) {
+        // A short value on one line is one piece: the cutting would only trim it.
+        if (numbering.Add(value, true, texts.attributeNumbers)) ++place.count;
+      } else {
+        for (const CWString& piece :
+             SplitText(SplitIntoSentenceLines(CWString(value), limit), u"\r\n", true, true)) {
+          if (numbering.Add(piece.View(), false, texts.attributeNumbers)) ++place.count;
+        }
+      }
+      if (place.count > 0) found.push_back(place);
+    }
+    std::vector<TextPlace> merged;
+    merged.reserve(texts.attributePlaces.size() + found.size());
+    std::merge(texts.attributePlaces.begin(), texts.attributePlaces.end(), found.begin(),
+               found.end(), std::back_inserter(merged),
+               [](const TextPlace& a, const TextPlace& b) { return a.start < b.start; });
+    texts.attributePlaces = std::move(merged);
+  }
+}
+
+// The body lines: the cut lines split at every CR and LF, each trimmed of
+// blanks, empty ones dropped. Masking keeps every position, so a line's
+// translation goes where the line stands. Each line is cleaned and hashed as
+// it is found, and its table slot fetched a few lines before it is looked up.
+void CollectBodyLines(const ScannedDocument& scan, int limit, const CWString* masked,
+                      AheadNumbering& numbering, CollectedTexts& texts) {
+  const CWString& work = scan.Work();
+  texts.bodyPlaces.reserve(static_cast<size_t>(work.Length() / 32) + 16);
+  texts.bodyNumbers.reserve(texts.bodyPlaces.capacity());
+  const std::u16string& m = masked ? masked->Str() : work.Str();
+  auto addLine = [&](int b, int length) {
+    const int index = static_cast<int>(texts.bodyNumbers.size());
+    if (numbering.Add(std::u16string_view(m.data() + b, static_cast<size_t>(length)), true,
+                      texts.bodyNumbers))
+      texts.bodyPlaces.push_back({b, length, index, 1, false});
+  };
+  auto splitLine = [&](int from, int length) {
+    const int stop = from + length;
+    for (int i = from; i <= stop;) {
+      const char16_t* brk = FindAnyUnit(m.data() + i, m.data() + stop, u'\r', u'\n', u'\n');
+      const int e = brk ? static_cast<int>(brk - m.data()) : stop;
+      int b = i, f = e;
+      TrimBlankRange(m.data(), b, f);
+      if (f > b) addLine(b, f - b);
+      i = e + 1;
+    }
+  };
+  if (masked) {
+    ForEachSentenceLine(*masked, limit, splitLine);
+  } else {
+    ForEachSentenceLineOutsideMarkup(work, scan.brackets, limit, kHiddenElements, splitLine);
+  }
+  numbering.Finish();
+}
+
+// The batches send the body texts from the end of the document to its start,
+// after the attribute texts: numbers them in that order.
+void NumberInSendingOrder(int attributeTexts, CollectedTexts& texts) {
+  std::vector<int> order(static_cast<size_t>(texts.distinct.Count()), -1);
+  for (int t = 0; t < attributeTexts; ++t) order[static_cast<size_t>(t)] = t;
+  int next = attributeTexts;
+  for (auto it = texts.bodyNumbers.rbegin(); it != texts.bodyNumbers.rend(); ++it) {
+    int& number = order[static_cast<size_t>(*it)];
+    if (number < 0) number = next++;
+    *it = number;
+  }
+  texts.distinct.Renumber(std::move(order));
+}
+
+// Body lines never overlap each other, nor attribute values each other; an
+// attribute value that a body line overlaps is translated as part of that
+// line, so its own place goes.
+void DropCoveredAttributePlaces(CollectedTexts& texts) {
+  const std::vector<TextPlace>& body = texts.bodyPlaces;
+  size_t b = 0, kept = 0;
+  for (const TextPlace& a : texts.attributePlaces) {
+    while (b < body.size() && body[b].start + body[b].length <= a.start) ++b;
+    if (b == body.size() || body[b].start >= a.start + a.length) texts.attributePlaces[kept++] = a;
+  }
+  texts.attributePlaces.resize(kept);
+}
+
+}  // namespace
+
+std::u16string_view CleanText(std::u16string_view raw, CWString& scratch, bool& inScratch) {
+  // Only a "&" can begin a reference; without one, trimming is all.
+  inScratch = FindUnit(raw.data(), raw.data() + raw.size(), u'&') != nullptr;
+  if (!inScratch) return TrimmedView(raw);
+  scratch = DecodeCharEscapes(CWString(raw), 1);
+  for (char16_t& c : scratch.Str()) {
+    if (c == u'\r' || c == u'\n') c = u' ';
+  }
+  return TrimmedView(scratch.View());
+}
+
+void TrimBlankRange(const char16_t* d, int& b, int& e) {
+  while (b < e) {
+    b = static_cast<int>(SkipSpaceRun(d + b, d + e) - d);
+    if (b == e) break;
+    if (IsTrimBlank(d[b])) {
+      ++b;
+      continue;
+    }
+    if (d[b] != u'&') break;
+    const char16_t* semi = FindUnit(d + b + 1, d + std::min(e, b + kLongestBlankReference), u';');
+    if (!semi ||
+        !IsBlankReference(std::u16string_view(d + b, static_cast<size_t>(semi + 1 - d - b))))
+      break;
+    b = static_cast<int>(semi + 1 - d);
+  }
+  while (e > b) {
+    if (IsTrimBlank(d[e - 1])) {
+      --e;
+      continue;
+    }
+    if (d[e - 1] != u';') break;
+    int a = e - 2;
+    const int stop = std::max(b, e - kLongestBlankReference);
+    while (a >= stop && d[a] != u'&') --a;
+    if (a < stop || !IsBlankReference(std::u16string_view(d + a, static_cast<size_t>(e - a))))
+      break;
+    e = a;
+  }
+}
+
+void AppendHtmlEscaped(CWString& out, std::u16string_view s) {
+  // The texts were sent decoded, so an "&" in a translation is a character:
+  // written raw, "&lt;" would show as "<".
+  const char16_t* p = s.data();
+  const char16_t* e = p + s.size();
+  static constexpr char16_t kSpecial[] = {u'&', u'"', u'<', u'>'};
+  ForEachUnitOf(p, e, kSpecial, [&](const char16_t* q) {
+    out.Str().append(p, static_cast<size_t>(q - p));
+    out += *q == u'&' ? u"&amp;" : *q == u'"' ? u"&quot;" : *q == u'<' ? u"&lt;" : u"&gt;";
+    p = q + 1;
+    return true;
+  });
+  out.Str().append(p, static_cast<size_t>(e - p));
+}
+
+CWString DecodedSegment(const CWString& raw) {
+  return HasEscapes(raw) ? DecodeCharEscapes(raw, 0) : raw;
+}
+
+ScannedDocument ScanDocument(const CWString& document) {
+  ScannedDocument scan;
+  scan.document = &document;
+  if (ScanOnce(document, true, scan)) {
+    scan.replaced = document;
+    scan.replaced->Replace(u"&nbsp;", u"\u3000");
+    ScanOnce(*scan.replaced, false, scan);
+  }
+  return scan;
+}
+
+std::optional<CWString> MaskKeptKeywords(const CWString& work) {
+  rg_HuChiZiDongSuoLei g(g_HandOverLock);
+  if (g_KeywordFilter.WordList.IsEmpty()) return std::nullopt;
+  return g_KeywordFilter.ReplaceWords(
+      BlankHtmlMarkup(work, CWString(), CWString(), kHiddenElements, u"\r\n"), u"\n");
+}
+
+CollectedTexts CollectTexts(const ScannedDocument& scan, int limit, const CWString* masked) {
+  CollectedTexts texts(static_cast<size_t>(scan.Work().Length() / 64) + 16);
+  AheadNumbering numbering(texts.distinct);
+  CollectAttributeValues(scan, limit, numbering, texts);
+  numbering.Finish();
+  const int attributeTexts = texts.distinct.Count();
+  CollectBodyLines(scan, limit, masked, numbering, texts);
+  NumberInSendingOrder(attributeTexts, texts);
+  DropCoveredAttributePlaces(texts);
+  return texts;
+}
+
+PassTranslations::PassTranslations(const DistinctTexts& distinct)
+    : at_(static_cast<size_t>(distinct.Count())),
+      translated_(static_cast<size_t>(distinct.Count()), 0) {
+  size_t sourceLength = 0;
+  for (int i = 0; i < distinct.Count(); ++i) sourceLength += distinct.Text(i).size();
+  text_.reserve(sourceLength * 2);
+}
+
+bool PassTranslations::Put(int number, const CWString& raw) {
+  CWString decoded;
+  const CWString& text = HasEscapes(raw) ? (decoded = DecodeCharEscapes(raw, 0)) : raw;
+  // Texts are never blank, so an empty translation is none.
+  if (TrimmedView(text.View()).empty()) return false;
+  at_[static_cast<size_t>(number)] = {text_.size(), text.Str().size()};
+  text_ += text.Str();
+  translated_[static_cast<size_t>(number)] = 1;
+  return true;
+}
+
+int MatchSegment(const DistinctTexts& distinct, const std::vector<int>& batch,
+                 const PassTranslations& translations, const rg_WenBenShuZuLei& sources, int j) {
+  // The rule: the text at the segment's own position, then the table, then
+  // the position again.
+  // - Engines mostly echo the batch in order, and some clients hand back the
+  //   batch's own lines, which hold no escapes: a segment equal to the text
+  //   at its position is that text, before decoding could make it equal to
+  //   another ("\0" decodes to "0").
+  // - An engine that dropped or merged a line shifts the positions: the
+  //   decoded segment is looked up among all texts.
+  // - An engine may normalise what it echoes (blanks, escapes): when it
+  //   returned one segment per text, the position still tells which it is.
+  const bool inBatch = j < static_cast<int>(batch.size());
+  const int atPosition = inBatch ? batch[static_cast<size_t>(j)] : -1;
+  const CWString& raw = sources[j];
+  int number = -1;
+  if (inBatch && SameUnits(distinct.Text(atPosition), raw.View())) {
+    number = atPosition;
+  } else {
+    const CWString source = DecodedSegment(raw);
+    number = inBatch && SameUnits(distinct.Text(atPosition), source.View())
+                 ? atPosition
+                 : distinct.Find(source.View());
+  }
+  if (number >= 0 && translations.Has(number)) number = -1;
+  const bool onePerText = sources.GetCount() == static_cast<int>(batch.size());
+  if (number < 0 && onePerText && !translations.Has(atPosition)) number = atPosition;
+  return number;
+}
+
+CWString Reassemble(const CWString& work, const CollectedTexts& texts,
+                    const PassTranslations& translations, bool noHtmlEscape) {
+  const std::vector<TextPlace>& body = texts.bodyPlaces;
+  const std::vector<TextPlace>& attributes = texts.attributePlaces;
+  CWString out;
+  out.Reserve(work.Length() + work.Length() / 5);
+  int copied = 0;
+  // Both lists are in document order: take whichever place comes first.
+  size_t nextBody = 0, nextAttribute = 0;
+  while (nextBody < body.size() || nextAttribute < attributes.size()) {
+    const TextPlace* p =
+        nextAttribute == attributes.size() ||
+                (nextBody < body.size() && body[nextBody].start < attributes[nextAttribute].start)
+            ? &body[nextBody++]
+            : &attributes[nextAttribute++];
+    out.Str().append(work.Str(), static_cast<size_t>(copied),
+                     static_cast<size_t>(p->start - copied));
+    const int* numbers =
+        (p->attribute ? texts.attributeNumbers : texts.bodyNumbers).data() + p->first;
+    const bool complete =
+        std::all_of(numbers, numbers + p->count, [&](int k) { return translations.Has(k); });
+    if (!complete) {
+      // A place whose text came back untranslated keeps its own characters.
+      out.Str().append(work.Str(), static_cast<size_t>(p->start), static_cast<size_t>(p->length));
+    } else {
+      for (const int* k = numbers; k != numbers + p->count; ++k) {
+        // Attribute values are always escaped, so markup is never broken.
+        if (p->attribute || !noHtmlEscape) {
+          AppendHtmlEscaped(out, translations.Of(*k));
+        } else {
+          out.Str() += translations.Of(*k);
+        }
+      }
+    }
+    copied = p->start + p->length;
+  }
+  out.Str().append(work.Str(), static_cast<size_t>(copied), std::u16string::npos);
+  return out;
+}
+
+}  // namespace document_pass
