@@ -555,3 +555,102 @@ TEST_F(JobRunTest, PreviewWritesTheTextBesideTheProgramAndOpensIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A translator that gives nothing back for the line "two": its batch fails
+// although the others come back.
+std::string DropLineTwo(const std::string& line, const std::string&, const std::string& to) {
+  return line.find("two") != std::string::npos ? std::string() : to + ":" + line;
+}
+
+TEST_F(JobRunTest, APartialTranslationFailsTheRowAndWritesNothing) {
+  Write("a.htm", "<p>one</p><div>two</div>");
+  const auto before = TreeContents(base_);
+  service_->SetTranslator(DropLineTwo);
+  ClickStart();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Image(0), 2);
+  EXPECT_EQ(Cell(0, 1).rfind("翻译失败：", 0), 0u) << Cell(0, 1);
+  EXPECT_EQ(TreeContents(base_), before);
+}
+
+TEST_F(JobRunTest, SingleModeSaysWhenBatchesFailed) {
+  SetBatch(false);
+  Window& w = *window_;
+  w.Corvane超级编辑框待翻译内容.SetText(u"<p>one</p><div>two</div>");
+  service_->SetTranslator(DropLineTwo);
+  ClickStart();
+  WaitForThreads();
+  const std::string summary = w.Corvane标签翻译结果.caption.ToUtf8();
+  EXPECT_NE(summary.find("批未能翻译"), std::string::npos) << summary;
+}
+
+TEST_F(JobRunTest, ATranslationTheOutputCharsetCannotHoldFailsTheRow) {
+  Write("a.txt", "one");
+  window_->组合框文件输出编码.SetSelectedIndex(1);  // ANSI (GBK)
+  service_->SetTranslator([](const std::string& line, const std::string&, const std::string&) {
+    return "\xF0\x9F\x98\x80" + line;  // an emoji GBK cannot hold
+  });
+  ClickStart();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Image(0), 2) << Cell(0, 1);
+  EXPECT_FALSE(fs::exists(Path("翻译结果")));
+  EXPECT_EQ(ReadFileBytes(Path("a.txt")), "one");
+}
+
+TEST_F(JobRunTest, AnUnreadableSourceFailsItsRow) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  Write("a.htm", "one");
+  ::chmod(Path("a.htm").c_str(), 0);
+  ClickStart();
+  ::chmod(Path("a.htm").c_str(), 0600);
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Image(0), 2);
+  EXPECT_EQ(service_->RequestCount(), 0u);
+  EXPECT_EQ(ReadFileBytes(Path("a.htm")), "one");
+}
+
+TEST_F(JobRunTest, AClickInTheFirstDrainStopsTheRunInsteadOfStartingAnother) {
+  for (int i = 0; i < 5; ++i) Write("f" + std::to_string(i) + ".txt", "x");
+  int clicks = 0;
+  PostToUiThread([&] {
+    ++clicks;
+    ClickStart();
+  });
+  ClickStart();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(boxes_.Requests().size(), 1u);
+  EXPECT_EQ(Rows(), 0);
+}
+
+TEST_F(JobRunTest, AStopLeftFromTheLastRunDoesNotStopTheNext) {
+  for (int i = 0; i < 4; ++i) Write("f" + std::to_string(i) + ".txt", "x");
+  Window& w = *window_;
+  SetJobStopFlags(1, [&w](int32_t v) { w.目录遍历.SetStopFlag(v); });
+  ClickStart();
+  EXPECT_EQ(Rows(), 4);
+  EXPECT_EQ(FailedRows(), 0);
+}
+
+TEST_F(JobRunTest, AThreadCountBelowOneStillRunsOneWorker) {
+  Write("a.txt", "x");
+  Write("b.txt", "y");
+  window_->编辑框线程数.SetText(u"0");
+  ClickStart();
+  EXPECT_EQ(Rows(), 2);
+  EXPECT_EQ(FailedRows(), 0);
+}
+
+TEST_F(JobRunTest, APreviewThatCannotBeWrittenOpensNothing) {
+  Window& w = *window_;
+  const std::string file = DataFolder().ToUtf8() + "翻译结果.html";
+  fs::create_directories(file);  // a folder where the file should go
+  w.Corvane超级编辑框翻译结果.SetText(u"<b>译文</b>");
+  w.PreviewAsHtml(&w.Corvane标签翻译结果);
+  fs::remove(file);
+  EXPECT_TRUE(launcher_.Started().empty());
+}
+
+}  // namespace
