@@ -583,7 +583,10 @@ int32_t rg_ZhuChuangKouLei::OnCloseQuery() {
   // Workers may be inside a translation: the window must not go under them.
   // Every file is written to a temporary name and renamed, so ending now
   // loses nothing that was already written.
-  if (IsBusy()) EndProcessNow();
+  if (IsBusy()) {
+    EndProcessNow();
+    return 1;  // reached only where the end was replaced: keep the window
+  }
   return 0;
 }
 

@@ -43,9 +43,8 @@ extern CWString g_InputEncoding;
 extern CWString g_OutputEncoding;
 
 // Chooses the folder of scheduled runs for the default-folder button:
-// (prompt, initial path) to the chosen path, "" when cancelled. Tests and
-// the browse-for-folder form put theirs in place; without one nothing is
-// chosen.
+// (prompt, initial path) to the chosen path, "" when cancelled. Without one
+// the browse-for-folder form asks; tests put theirs in place.
 using FolderChooserFunction =
     std::function<CWString(const CWString& prompt, const CWString& initial)>;
 void SetFolderChooser(FolderChooserFunction chooser);
@@ -115,8 +114,8 @@ class rg_ZhuChuangKouLei : public CObjectOf<rg_ZhuChuangKouLei, CWinForm> {
   void CreateControls();
 
   // --- start-up and shut-down ---
-  // Close query: saves; ends the process at once during a run. 0 lets the
-  // window close.
+  // Close query: saves; ends the process at once during a run (when the
+  // end is replaced, 1 keeps the window). 0 lets the window close.
   int32_t OnCloseQuery();
   // A run or a thread of the window is under way.
   bool IsBusy() const;

@@ -10,6 +10,7 @@
 
 #include "app/main_window.h"
 #include "base/app_values.h"
+#include "components/folder_browser.h"
 #include "components/input_dialog.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/data_protection.h"
@@ -42,6 +43,21 @@ void ReportFailedWrite(const CWString& path) {
     if (!told.insert(std::u16string(path.c_str())).second) return;
   }
   ShowMessageBox(CWString(u"无法写入文件：") + path, u"信息:");
+}
+
+// A text key. The store skips a value equal to what was last read, and a
+// missing key was read as its default: write it in full, so that the first
+// save lists every key.
+void WriteTextKey(const CWString& key, const CWString& value) {
+  const CWString section = g_Settings.currentSection;
+  const CWString missing(1, u'\0');
+  if (g_Settings.ReadValue(section, key, missing) != missing) {
+    WriteSettingText(key, value);
+    return;
+  }
+  CWString stored = value;
+  stored.Replace(u"\r\n", u"\x1E");
+  g_Settings.WriteValue(section, key, stored);
 }
 
 CWString ReadSideFile(const CWString& name) {
@@ -189,16 +205,16 @@ void rg_ZhuChuangKouLei::SaveKeys() {
   SaveProtectedText(编辑框百度密钥, u"编辑框百度密钥");
   SaveProtectedText(编辑框有道应用ID, u"编辑框有道应用ID");
   SaveProtectedText(编辑框有道密钥, u"编辑框有道密钥");
-  WriteSettingText(u"编辑框线程数", 编辑框线程数.GetText());
-  WriteSettingText(u"编辑框间隔秒", 编辑框间隔秒.GetText());
-  WriteSettingText(u"编辑框文件过滤", 编辑框文件过滤.GetText());
+  WriteTextKey(u"编辑框线程数", 编辑框线程数.GetText());
+  WriteTextKey(u"编辑框间隔秒", 编辑框间隔秒.GetText());
+  WriteTextKey(u"编辑框文件过滤", 编辑框文件过滤.GetText());
   saveList(组合框文件编码, u"组合框文件编码");
   saveList(组合框文件输出编码, u"组合框文件输出编码");
   WriteSettingBool(u"选择框翻译文件名", 选择框翻译文件名.IsChecked() != 0);
   WriteSettingBool(u"选择框删除原文件", 选择框删除原文件.IsChecked() != 0);
   WriteSettingBool(u"选择框新位置保存", 选择框新位置保存.IsChecked() != 0);
   WriteSettingBool(u"选择框遍历子目录", 选择框遍历子目录.IsChecked() != 0);
-  WriteSettingText(u"编辑框默认文件夹路径", 编辑框默认文件夹路径.GetText());
+  WriteTextKey(u"编辑框默认文件夹路径", 编辑框默认文件夹路径.GetText());
   WriteSettingBool(u"选择框始终滚动到末尾", 选择框始终滚动到末尾.IsChecked() != 0);
   WriteSettingBool(u"选择框禁止HTML字符转义", 选择框禁止HTML字符转义.IsChecked() != 0);
   WriteSettingBool(u"选择框保留关键词", 选择框保留关键词.IsChecked() != 0);
@@ -229,12 +245,12 @@ void rg_ZhuChuangKouLei::SaveProtectedText(const rg_BianJiKuang& box, const CWSt
   // A fresh protection gives other bytes: an unchanged credential keeps its
   // stored form, so that the file does not change.
   if (known && known->first == text && IsProtectedText(known->second)) {
-    WriteSettingText(key, known->second);
+    WriteTextKey(key, known->second);
     return;
   }
   CWString stored;
   if (!text.IsEmpty() && !ProtectText(text, stored)) return;  // never in plain
-  WriteSettingText(key, stored);
+  WriteTextKey(key, stored);
   if (known) {
     *known = {text, stored};
   } else {
@@ -316,9 +332,14 @@ int32_t rg_ZhuChuangKouLei::OnSettingsButton(CBaseObject* sender) {
       WriteSideFile(kKeywordFile, keywordText_);
     }
   } else if (sender == &按钮默认文件夹路径) {
-    const CWString chosen = FolderChooser()
-                                ? FolderChooser()(kFolderPrompt, 编辑框默认文件夹路径.GetText())
-                                : CWString();
+    const CWString initial = 编辑框默认文件夹路径.GetText();
+    CWString chosen;
+    if (FolderChooser()) {
+      chosen = FolderChooser()(kFolderPrompt, initial);
+    } else {
+      rg_CorvaneLiuLanWenJianGaLei form;
+      chosen = form.ChooseFolder(kFolderPrompt, initial);
+    }
     if (!chosen.IsEmpty()) 编辑框默认文件夹路径.SetText(chosen);
   }
   return 0;

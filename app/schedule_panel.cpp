@@ -208,25 +208,26 @@ std::vector<TimePoint> Panel::ReadTimePoints() {
   return points;
 }
 
-bool Panel::RunTask(int32_t item, int64_t second, const std::vector<int64_t>& taken) {
+void Panel::RunTask(int32_t item, int64_t second, const std::vector<int64_t>& taken) {
   CObjectPointer self = self_.Pointer();
   TickClock.SetInterval(0);
   seconds_.Fired(second, taken);
   TimeList.SetItemExpandState(item, 1);
   TimeList.Repaint();
+  // Button repaints process pending events, which may close the window.
   RunButton.SetCaption(kExecutingCaption);
-  if (!self.IsSet()) return false;
+  if (!self.IsSet()) return;
   const CWString text = TimeList.GetItemText(item);
   inTask_ = true;
   TaskDue.Fire(this, text);
-  if (!self.IsSet()) return false;
+  if (!self.IsSet()) return;
   inTask_ = false;
-  if (IsIdle()) return true;
+  // Stopped from inside the task: it stays stopped.
+  if (IsIdle()) return;
   RunButton.SetCaption(kRunningCaption);
-  if (!self.IsSet()) return false;
+  if (!self.IsSet()) return;
   seconds_.Resume(DateTime::NowSeconds());
   TickClock.SetInterval(kTickInterval);
-  return true;
 }
 
 void Panel::ClearRanMarks() {

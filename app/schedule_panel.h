@@ -109,8 +109,8 @@ class rg_CorvaneJiHuaRenWuLei1 : public CObjectOf<rg_CorvaneJiHuaRenWuLei1, rg_Z
   void StartSchedule();
   void StopSchedule();
   // Fires the point: marks it, runs the TaskDue handler, then goes on
-  // unless the schedule was stopped meanwhile. False when the panel is gone.
-  bool RunTask(int32_t item, int64_t second, const std::vector<int64_t>& taken);
+  // unless the schedule was stopped meanwhile.
+  void RunTask(int32_t item, int64_t second, const std::vector<int64_t>& taken);
   void ClearRanMarks();
   void SetEditButtonsState(int32_t state);
   void AddTimePoint();

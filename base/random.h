@@ -6,6 +6,10 @@
 // Set once the process-wide random source has been seeded.
 extern std::atomic<int32_t> g_RandomSeeded;
 
+// Seeds the process-wide generator and sets g_RandomSeeded: the start-up's
+// seeding, before any other thread runs.
+void SeedRandom(uint64_t seed);
+
 // A value from 0 to 32767, like rand(), from one process-wide generator that
 // is seeded once and safe to call from any thread.
 int32_t RandomValue();

@@ -60,14 +60,17 @@ ListCellSpan FindListCell(const CByteBuffer& record, int32_t column) {
 
 CByteBuffer MakeListRow(const CWString& text, int32_t image, int32_t userValue,
                         const rg_WenBenShuZuLei& texts, int32_t columnCount) {
-  CByteBuffer record;
-  AppendInt(record, image);
-  AppendInt(record, -1);
-  AppendInt(record, userValue);
-  record.AppendByte(0);
-  record.AppendByte(0);
-  AppendInt(record, -1);
-  AppendInt(record, -1);
+  // The header and cell 0's colours: image, selected image -1, user value,
+  // bold 0, check 0, colours -1 and -1.
+  uint8_t head[kListRowHeaderSize + kListCellColourSize];
+  const int32_t values[] = {image, -1, userValue};
+  for (int v = 0; v < 3; ++v)
+    for (int i = 0; i < 4; ++i)
+      head[4 * v + i] = static_cast<uint8_t>(static_cast<uint32_t>(values[v]) >> (8 * i));
+  head[kRowBold] = 0;
+  head[kRowCheckState] = 0;
+  std::memset(head + kListRowHeaderSize, 0xFF, kListCellColourSize);
+  CByteBuffer record(head, sizeof head);
   AppendRecordText(record, texts.IsEmpty() ? text : texts[0]);
   for (int i = 1; i < texts.GetCount() && i < columnCount; ++i) {
     AppendEmptyCell(record);

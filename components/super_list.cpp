@@ -33,6 +33,22 @@ void CAtomicInt32::WriteToStream(CDataStream* stream) const {
   stream->Write(Load());
 }
 
+bool CByteValue::IsEqual(const CBaseObject& other) const {
+  if (!other.GetClassInfo().SameClass(ClassInfo())) return false;
+  return value_ == static_cast<const CByteValue&>(other).value_;
+}
+
+void CByteValue::ReadFromStream(CDataStream* stream) {
+  if (!stream || stream->Error() != 0) return;
+  uint8_t v = 0;
+  if (stream->ReadBytes(&v, 1)) value_ = v;
+}
+
+void CByteValue::WriteToStream(CDataStream* stream) const {
+  if (!stream || stream->Error() != 0) return;
+  stream->WriteBytes(&value_, 1);
+}
+
 namespace {
 
 // Rounds of the queue worked off at once, each at most one full repaint:
@@ -625,7 +641,8 @@ bool rg_CorvaneChaoLieKuang::WorkOffQueue(int rounds) {
     }
     std::vector<Request> plan;
     if (ensure) plan.push_back(*ensure);
-    if (refresh) plan.push_back({kRefreshRequest, refreshRows ? 0 : 1, -1, 0, 0, 0});
+    // The header alone: the rows follow in the full repaint below.
+    if (refresh) plan.push_back({kRefreshRequest, 1, -1, 0, 0, 0});
     if (full || refreshRows) {
       plan.push_back({kRowsRequest, -1, -1, structure ? 1 : 0, 0, 0});
     } else {

@@ -51,6 +51,27 @@ class CAtomicInt32 : public CObjectOf<CAtomicInt32> {
   std::atomic<int32_t> value_;
 };
 
+// A one-byte value that streams as one byte (the others take four).
+class CByteValue : public CObjectOf<CByteValue> {
+ public:
+  static constexpr const char* kClassName = "CByteValue";
+  static constexpr auto Fields() { return std::tuple<>(); }
+
+  CByteValue(uint8_t v = 0) : value_(v) {}  // NOLINT: a number stands for it
+  CByteValue& operator=(uint8_t v) {
+    value_ = v;
+    return *this;
+  }
+  operator uint8_t() const { return value_; }  // NOLINT
+
+  bool IsEqual(const CBaseObject& other) const override;
+  void ReadFromStream(CDataStream* stream) override;
+  void WriteToStream(CDataStream* stream) const override;
+
+ private:
+  uint8_t value_;
+};
+
 // One column of the super list box: its header title, width in pixels and
 // header image index (-1: none).
 class rg_CorvaneChaoLieKuangBiaoTouLie : public CObjectOf<rg_CorvaneChaoLieKuangBiaoTouLie> {
@@ -460,7 +481,7 @@ class rg_CorvaneChaoLieKuang : public CObjectOf<rg_CorvaneChaoLieKuang, rg_ZuJia
   int32_t lastPaintFirstRow_ = 0;
   rg_ZiJieShuZuLei lastSlotSelected_;  // 0 or 1 per slot
   rg_ZiJieShuZuLei slotSelected_;
-  uint8_t headerCheckState_ = 0;
+  CByteValue headerCheckState_ = 0;
   int32_t currentRow_ = -1;
   rg_ZhengShuShuZuLei selectedRows_;
   CObjectArray<rg_CorvaneChaoLieKuangBiaoTouLie> columns_;

@@ -181,7 +181,7 @@ bool rg_CorvaneChaoLieKuang::HeaderCheckBoxPress(int32_t x, int32_t y, int32_t f
         headerCheckState_ = 0;
     }
     for (int32_t row = 0; row < rows_.GetCount(); ++row)
-      SetRowCheckState(row, ctrlAlone ? 255 : headerCheckState_, 1);
+      SetRowCheckState(row, ctrlAlone ? 255 : static_cast<uint8_t>(headerCheckState_), 1);
   }
   Refresh(0);
   return true;

@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config git qt6-base-dev libcurl4-openssl-dev libicu-dev
   libssl-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  libgumbo-dev rapidjson-dev xdg-utils fonts-wqy-microhei locales)
+  libgumbo-dev rapidjson-dev xdg-utils fonts-wqy-microhei locales
+  qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -24,18 +24,14 @@ run_suite build/release -DCMAKE_BUILD_TYPE=Release -DLUMITRA_WERROR=ON
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DLUMITRA_SANITIZE=ON -DLUMITRA_BUILD_UI=ON \
   -DLUMITRA_WERROR=ON -DLUMITRA_BUILD_BENCH=OFF
 run_suite build/tsan -DCMAKE_BUILD_TYPE=Debug -DLUMITRA_TSAN=ON -DLUMITRA_BUILD_UI=OFF \
-<<<<<<< HEAD
   -DLUMITRA_WERROR=ON -DLUMITRA_BUILD_BENCH=OFF -- -L threads
-=======
-  -DLUMITRA_BUILD_BENCH=OFF -- -L threads
 # The components' threaded suites draw, so they need the window layer: a UI
 # build under ThreadSanitizer, with the toolkit's own code suppressed.
 cmake -S . -B build/tsan-ui -DCMAKE_BUILD_TYPE=Debug -DLUMITRA_TSAN=ON -DLUMITRA_BUILD_UI=ON \
-  -DLUMITRA_BUILD_BENCH=OFF >/dev/null
+  -DLUMITRA_WERROR=ON -DLUMITRA_BUILD_BENCH=OFF >/dev/null
 cmake --build build/tsan-ui -j "$jobs" --target test_components
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 XDG_RUNTIME_DIR="$runtime" \
   TSAN_OPTIONS="suppressions=$PWD/scripts/tsan-ui.supp halt_on_error=1 second_deadlock_stack=1" \
   build/tsan-ui/tests/test_components --gtest_filter='*ThreadsTest.*'
->>>>>>> h16

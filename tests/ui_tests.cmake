@@ -31,3 +31,19 @@ if(TARGET test_app)
                                   ${CMAKE_SOURCE_DIR}/tests/common/form_decoding.cpp)
   target_link_libraries(test_app PRIVATE PkgConfig::HTTPLIB)
 endif()
+
+# The program itself, through its own start-up: without a display it says so
+# and exits 1; offscreen it starts, shows its window and writes its picture.
+if(TARGET lumitra)
+  add_test(NAME ProgramTest.SaysSoWithoutADisplay
+           COMMAND sh -c "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \"$1\"; echo \"rc=$?\""
+                   sh $<TARGET_FILE:lumitra>)
+  set_tests_properties(ProgramTest.SaysSoWithoutADisplay PROPERTIES
+                       LABELS app PASS_REGULAR_EXPRESSION "DISPLAY.*rc=1")
+  add_test(NAME ProgramTest.StartsAndShowsItsMainWindow
+           COMMAND sh -c "d=$(mktemp -d) && LUMITRA_HOME=\"$d\" XDG_RUNTIME_DIR=\"$d\" LUMITRA_SCREENSHOT=\"$d/shot.png\" \"$1\" && test -s \"$d/shot.png\"; rc=$?; rm -rf \"$d\"; echo \"rc=$rc\""
+                   sh $<TARGET_FILE:lumitra>)
+  set_tests_properties(ProgramTest.StartsAndShowsItsMainWindow PROPERTIES
+                       LABELS app ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                       PASS_REGULAR_EXPRESSION "wrote.*rc=0")
+endif()

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstdlib>
 
 #include "platform/os/ui_hooks.h"
 #include "platform/ui/bitmap_data.h"
@@ -54,6 +58,31 @@ bool CAppInstance::Initialize(int& argc, char** argv, const CWString& fontFamily
   InstallUiCallDispatcher();
   InstallHooks();
   return true;
+}
+
+CWString CAppInstance::DisplayProblem() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+  };
+  if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return CWString();
+  return u"没有可用的显示（未设置 DISPLAY 或 WAYLAND_DISPLAY），无法显示窗口。";
+}
+
+bool CAppInstance::LoadToolkitTranslations(const CWString& locale) {
+  if (!QApplication::instance()) return false;
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  bool any = false;
+  for (const char* name : {"qtbase_", "qt_"}) {
+    auto* translator = new QTranslator(QApplication::instance());
+    if (translator->load(QLatin1String(name) + ToQString(locale), folder)) {
+      QApplication::installTranslator(translator);
+      any = true;
+    } else {
+      delete translator;
+    }
+  }
+  return any;
 }
 
 bool CAppInstance::IsInitialized() {

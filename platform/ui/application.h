@@ -16,6 +16,13 @@ class CAppInstance {
   // becomes the UI thread. An empty family keeps the toolkit's default face.
   static bool Initialize(int& argc, char** argv, const CWString& fontFamily = CWString());
   static bool IsInitialized();
+  // Why no window can be shown ("" when one can): no platform is named and
+  // neither an X display nor a Wayland one is set. Asked before Initialize,
+  // which the toolkit would otherwise end with an abort.
+  static CWString DisplayProblem();
+  // Loads the toolkit's own texts (file dialog, edit-box menus) in the
+  // language given, such as "zh_CN"; false when they are not installed.
+  static bool LoadToolkitTranslations(const CWString& locale);
   // Runs the event loop until Quit; returns the exit code.
   static int Run();
   // Ends the event loop; from now on calls into the UI thread fail.

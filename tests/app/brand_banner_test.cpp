@@ -7,6 +7,7 @@
 
 #include "app/about_text.h"
 #include "app/deployment.h"
+#include "base/data_stream.h"
 #include "platform/os/process_launcher.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/screenshot.h"
@@ -257,4 +258,28 @@ TEST_F(BrandBannerTest, RightPressesOnLinksAndTheContactIconRaiseRightClicked) {
   EXPECT_EQ(receiver.events, (std::vector<std::string>{"right", "right", "right"}));
   EXPECT_TRUE(launcher.opened.empty());
   EXPECT_TRUE(linkOpened.empty());
+}
+
+TEST_F(BrandBannerTest, CopiesAndStreamsItsMargin) {
+  banner.ScrollMargin = 35;
+  Banner copy;
+  EXPECT_TRUE(copy.CopyFrom(banner));
+  EXPECT_EQ(copy.ScrollMargin, 35);
+  EXPECT_EQ(copy.ContactLink.GetAddress(), CWString(kContactAddress));
+  EXPECT_FALSE(copy.RightClicked.IsBound());
+  EXPECT_TRUE(banner.IsEqual(banner));
+  EXPECT_FALSE(banner.IsEqual(copy));
+
+  CMemoryStreamDevice device;
+  {
+    CDataStream out(&device);
+    banner.WriteToStream(&out);
+  }
+  Banner read;
+  CMemoryStreamDevice in(device.Bytes());
+  CDataStream stream(&in);
+  read.ReadFromStream(&stream);
+  EXPECT_EQ(stream.Error(), 0);
+  EXPECT_EQ(read.ScrollMargin, 35);
+  EXPECT_EQ(read.HomePageLink.GetAddress(), CWString(kSiteAddress));
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/data_stream.h"
 #include "platform/os/autostart.h"
 #include "platform/os/program_path.h"
 #include "platform/os/ui_hooks.h"
@@ -514,4 +515,42 @@ TEST_F(SchedulePanelShownTest, ClickingARowShowsItAndItsBoxUnticksIt) {
   TickAt(kMorning);
   TickAt(kMorning + 1);
   EXPECT_EQ(log.texts, (std::vector<std::string>{"08:00:01"}));
+}
+
+TEST_F(SchedulePanelShownTest, CopiesAndStreamsItsPropertiesAndItsList) {
+  Add(u"08:00:00");
+  Add(u"2022/03/15", 0);
+  panel.SettingsSection = u"计划任务2";
+  panel.DefaultTaskNote = u"备注";
+  panel.ExtraValue = 7;
+  Panel copy;
+  EXPECT_TRUE(copy.CopyFrom(panel));
+  EXPECT_EQ(copy.SettingsSection, u"计划任务2");
+  EXPECT_EQ(copy.DefaultTaskNote, u"备注");
+  EXPECT_EQ(copy.ExtraValue, 7);
+  EXPECT_EQ(copy.TimeList.itemCount, 2);
+  EXPECT_EQ(copy.TimeList.GetItemText(1), u"2022/03/15");
+  EXPECT_FALSE(copy.TaskDue.IsBound());
+  EXPECT_TRUE(panel.IsEqual(panel));
+  EXPECT_FALSE(panel.IsEqual(copy));  // its windows are its own
+  rg_CorvaneAnNiu button;
+  CBaseObject* volatile source = &button;
+  EXPECT_FALSE(copy.CopyFrom(*source));
+
+  CMemoryStreamDevice device;
+  {
+    CDataStream out(&device);
+    panel.WriteToStream(&out);
+  }
+  Panel read;
+  CMemoryStreamDevice in(device.Bytes());
+  CDataStream stream(&in);
+  read.ReadFromStream(&stream);
+  EXPECT_EQ(stream.Error(), 0);
+  EXPECT_EQ(read.SettingsSection, u"计划任务2");
+  EXPECT_EQ(read.DefaultTaskNote, u"备注");
+  EXPECT_EQ(read.ExtraValue, 7);
+  EXPECT_EQ(read.RunningImageId, 549);
+  EXPECT_EQ(read.TimeList.itemCount, 2);
+  EXPECT_EQ(read.RunButton.GetCaption(), u"运行");
 }

@@ -130,7 +130,8 @@ TEST(ListSortTest, NumberReaderKeepsToItsGrammar) {
     double value;
   } cases[] = {{u"  -2.5e1x", -25}, {u"+3", 3},  {u".5", 0.5}, {u"5.", 5}, {u"1e", 1}, {u"1e+", 1},
                {u"nan", 0},         {u"inf", 0}, {u"0x10", 0}, {u"", 0},   {u"-", 0},  {u"\t7", 7}};
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(ListSortNumber(c.text), c.value) << CWString(c.text).ToUtf8();
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(ListSortNumber(c.text), c.value) << CWString(c.text).ToUtf8();
   EXPECT_TRUE(std::isinf(ListSortNumber(u"1e999")));
   EXPECT_EQ(ListSortNumber(u"1e-999"), 0.0);
 }

@@ -689,6 +689,22 @@ TEST_F(SuperListInputTest, EditingWithBothVetoesAndOneCommit) {
             (Events{"start 2,1 2", "commit 2,1 new>newer", "start 2,1 2", "start 2,1 2"}));
 }
 
+TEST_F(SuperListInputTest, LosingTheFocusCommitsOnce) {
+  list.SetCellText(3, 0, u"before");
+  ASSERT_EQ(list.BeginCellEdit(3, 0, 2), 1);
+  PumpEvents();
+  ASSERT_TRUE(list.editor.HasFocus());
+  list.editor.SetText(u"after");
+  // A press on the rows takes the focus away from the editor.
+  Press(ColumnX(1), SlotY(5));
+  EXPECT_FALSE(list.editor.IsVisible());
+  EXPECT_EQ(list.GetCellText(3, 0), u"after");
+  const Events e = owner.Take();
+  EXPECT_EQ(std::count(e.begin(), e.end(), "commit 3,0 before>after"), 1);
+  list.CommitCellEdit();
+  EXPECT_TRUE(owner.Take().empty());
+}
+
 TEST_F(SuperListInputTest, SecondPressOnACellOpensTheEditor) {
   list.editOnSecondClick = 1;
   SimulateMouseMove(list.rowCanvas, ColumnX(2), SlotY(1));
