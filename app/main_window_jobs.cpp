@@ -40,6 +40,20 @@ rg_WenBenShuZuLei& DroppedFolders() {
 // A due time that came during a run, carried out once the run has ended.
 std::atomic<bool> g_scheduledRunPending{false};
 
+// From a start's validation until its run has ended. The set-up drains the
+// UI (the hand-over, a dialog) while the caption is still idle: a click or
+// a drop handled there is a stop request, and a due time waits.
+bool g_runStarting = false;
+
+class CRunStart {
+ public:
+  CRunStart() { g_runStarting = true; }
+  ~CRunStart() { Release(); }
+  CRunStart(const CRunStart&) = delete;
+  CRunStart& operator=(const CRunStart&) = delete;
+  void Release() { g_runStarting = false; }
+};
+
 bool IsRunActive(const Window& w) {
   return w.Corvane按钮开始翻译.GetCaption() != g_IdleStartCaption;
 }
@@ -170,16 +184,18 @@ void RunPendingScheduledTask(Window& w) {
 
 void rg_ZhuChuangKouLei::StartOrStop(int32_t retry, const rg_WenBenShuZuLei& files,
                                      const rg_WenBenShuZuLei& folders, const CWString& folder) {
-  if (IsRunActive(*this)) {
-    SetStartCaption(*this, u"正在停止");
+  if (IsRunActive(*this) || g_runStarting) {
+    if (IsRunActive(*this)) SetStartCaption(*this, u"正在停止");
     SetStopFlags(*this, 1);
     return;
   }
   if (!LanguagesAreValid(*this)) return;
+  CRunStart starting;
   SetJobWindow(SelfPointer());
-  ApplySettings(retry);
-  // A stop that came as the last run ended must not stop this one.
+  // A stop that came as the last run ended must not stop this one; one that
+  // comes from here on does.
   SetStopFlags(*this, 0);
+  ApplySettings(retry);
 
   const bool batch = Corvane按钮批量翻译.checked != 0;
   if (!batch || retry) BeginRunCaption(*this);
@@ -216,8 +232,11 @@ void rg_ZhuChuangKouLei::StartOrStop(int32_t retry, const rg_WenBenShuZuLei& fil
     目录遍历.WalkFolder(StripTrailingBackslash(start), TranslationSettings.recurseSubfolders,
                         kExcludedFolders);
   }
+  // Stopped before its first file: no run began, nothing to report.
+  const bool began = IsRunActive(*this);
   EndRun(*this);
-  if (folder.IsEmpty()) ReportRun(*this, retry != 0);
+  if (began && folder.IsEmpty()) ReportRun(*this, retry != 0);
+  starting.Release();
   RunPendingScheduledTask(*this);
 }
 
@@ -275,7 +294,7 @@ int32_t rg_ZhuChuangKouLei::OnPoolTask(intptr_t a, intptr_t b) {
 int32_t rg_ZhuChuangKouLei::RunScheduledTask() {
   // The due time may come from within an active run's own drain: waiting
   // here would hold that run up, so it is remembered for the run's end.
-  if (IsRunActive(*this)) {
+  if (IsRunActive(*this) || g_runStarting) {
     g_scheduledRunPending = true;
     return 0;
   }

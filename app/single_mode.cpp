@@ -4,6 +4,7 @@
 #include "app/file_output.h"
 #include "app/job_state.h"
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "base/app_values.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/file_operations.h"
@@ -92,7 +93,8 @@ int32_t rg_ZhuChuangKouLei::OnListRowRightClick() {
 }
 
 uint32_t rg_ZhuChuangKouLei::RetranslateRowThread(int32_t row) {
-  if (rg_ZhuChuangKouLei* window = JobWindow()) window->TranslateFile(-1, row);
+  rg_ZhuChuangKouLei* window = g_ProgramObject ? &g_ProgramObject->mainWindow : JobWindow();
+  if (window) window->TranslateFile(-1, row);
   return 0;
 }
 

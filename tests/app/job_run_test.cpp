@@ -20,6 +20,7 @@
 #include "app/file_output.h"
 #include "app/job_state.h"
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "base/app_values.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/process_launcher.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/test_input.h"
 #include "platform/ui/ui_thread.h"
+#include "services/settings_store.h"
 #include "tests/common/fake_engine_services.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_env.h"
@@ -93,15 +95,18 @@ void SimulateCellClick(Window& w, int row) {
 class JobRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A data folder and a settings store of its own, as the start-up has them.
+    home_ = MakeTempDir("job-run-home");
+    setenv("LUMITRA_HOME", home_.c_str(), 1);
     ResetAppValues();
+    g_ProgramTitle = kProgramTitle;
+    g_Settings.valueHashes.Clear();
+    g_Settings.Load(DataFilePath(kSettingsFileName), rg_CorvanePeiZhiJiLei::kLoadTakeOverOld);
     SetProcessLauncher(&launcher_);
     service_ = std::make_unique<FakeKeyedService>(FakeKeyedService::kBaidu, "app", "secret");
     service_->HandleAtMost(8);
     ASSERT_TRUE(service_->Start());
     base_ = MakeTempDir("job-run");
-    // Each test starts from the default settings.
-    for (const auto& e : fs::directory_iterator(DataFolder().ToUtf8()))
-      if (e.is_regular_file()) fs::remove(e.path());
     window_ = std::make_unique<Window>();
     ASSERT_TRUE(window_->CreateForm(0, 0, Window::kDesignWidth, Window::kDesignHeight));
     window_->Show();
@@ -173,6 +178,7 @@ class JobRunTest : public ::testing::Test {
   std::unique_ptr<FakeKeyedService> service_;
   std::unique_ptr<Window> window_;
   std::string base_;
+  std::string home_;
 };
 
 TEST_F(JobRunTest, AFolderRunMirrorsSubFoldersIntoTheOutputTree) {
@@ -355,7 +361,7 @@ TEST_F(JobRunTest, CancelledFolderChoiceStartsNothing) {
   SetRunFolderChooser([](const CWString&, const CWString&) { return CWString(); });
   ClickStart();
   EXPECT_TRUE(Idle());
-  EXPECT_TRUE(boxes_.Requests().empty());
+  for (const auto& r : boxes_.Requests()) ADD_FAILURE() << r.text.ToUtf8();
 }
 
 TEST_F(JobRunTest, CtrlSelectsFilesWithoutTheFilter) {
@@ -621,8 +627,12 @@ TEST_F(JobRunTest, AClickInTheFirstDrainStopsTheRunInsteadOfStartingAnother) {
   ClickStart();
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(Idle());
-  EXPECT_EQ(boxes_.Requests().size(), 1u);
+  EXPECT_LE(boxes_.Requests().size(), 1u);
   EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(service_->RequestCount(), 0u);
+  // The next click runs normally.
+  ClickStart();
+  EXPECT_EQ(Rows(), 5);
 }
 
 TEST_F(JobRunTest, AStopLeftFromTheLastRunDoesNotStopTheNext) {
