@@ -479,19 +479,25 @@ TEST_F(JobRunTest, AReplacedRunTakesNoStaleReTranslation) {
   Write("a.htm", "<p>one</p>");
   ClickStart();
   ASSERT_EQ(Rows(), 1);
-  // A re-translation that ends after a new run has replaced the lists.
+  fs::remove_all(Path("翻译结果"));
+  // A re-translation of a.htm that ends after a new run has replaced the
+  // lists, in which file 0 is b.htm.
   service_->SetLatencyMs(300);
   Window& w = *window_;
+  const size_t sent = service_->RequestCount();
   SimulateCellClick(w, 0);
   w.OnListRowRightClick();
-  service_->SetLatencyMs(0);
-  Write("b.htm", "<p>b</p>");
+  for (int i = 0; i < 5000 && service_->RequestCount() == sent; ++i) ProcessUiEventsOrWait(2);
   fs::remove(Path("a.htm"));
+  Write("b.htm", "<p>b</p>");
   ClickStart();
   WaitForThreads();
   ASSERT_EQ(Rows(), 1);
   EXPECT_EQ(Cell(0, 0), "b");
   EXPECT_EQ(Image(0), 1);
+  // Only b's output: the stale translation wrote nothing.
+  EXPECT_EQ(TreeContents(Path("翻译结果")).size(), 1u);
+  EXPECT_EQ(w.输出文件列表.GetCount(), 1);
 }
 
 TEST_F(JobRunTest, ADueTimeDuringAUsersRunRunsAfterItWithoutAReport) {
