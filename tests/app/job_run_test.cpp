@@ -670,3 +670,27 @@ TEST_F(JobRunTest, APreviewThatCannotBeWrittenOpensNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JobRunTest, OutputCharsetFollowsTheInputOrTheChosenEncoding) {
+  Write("plain.txt", "one");               // UTF-8 without a BOM
+  Write("marked.txt", "\xEF\xBB\xBFtwo");  // UTF-8 with one
+  window_->选择框翻译文件名.SetChecked(0);
+  ClickStart();
+  ASSERT_EQ(FailedRows(), 0);
+  EXPECT_NE(ReadFileBytes(Path("翻译结果/plain.txt")).rfind("\xEF\xBB\xBF", 0), 0u);
+  EXPECT_EQ(ReadFileBytes(Path("翻译结果/marked.txt")).rfind("\xEF\xBB\xBF", 0), 0u);
+  window_->组合框文件输出编码.SetSelectedIndex(3);  // UTF-16: little-endian with FF FE
+  ClickStart();
+  ASSERT_EQ(FailedRows(), 0);
+  const std::string utf16 = ReadFileBytes(Path("翻译结果/plain.txt"));
+  EXPECT_EQ(utf16.rfind("\xFF\xFE", 0), 0u);
+  EXPECT_EQ(
+      CWString::FromUtf16LE(reinterpret_cast<const uint8_t*>(utf16.data()) + 2, utf16.size() - 2)
+              .ToUtf8()
+              .find("one") != std::string::npos,
+      true);
+}
+
+}  // namespace
