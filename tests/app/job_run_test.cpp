@@ -523,10 +523,27 @@ TEST_F(JobRunTest, SingleModeTranslatesTheSourceBoxAndSummarises) {
   SetBatch(false);
   Window& w = *window_;
   w.Corvane超级编辑框待翻译内容.SetText(u"hello\r\nworld");
+  // The result box shows the progress while the request is out.
+  service_->SetLatencyMs(100);
+  std::vector<std::string> shown;
+  QTimer sampler;
+  QObject::connect(&sampler, &QTimer::timeout,
+                   [&] { shown.push_back(w.Corvane超级编辑框翻译结果.GetText().ToUtf8()); });
+  sampler.start(5);
   ClickStart();
   EXPECT_EQ(w.Corvane按钮开始翻译.GetCaption().ToUtf8(), "停止翻译");
+  EXPECT_FALSE(w.Corvane按钮批量翻译.IsEnabled());
   WaitForThreads();
+  sampler.stop();
   EXPECT_TRUE(Idle());
+  EXPECT_TRUE(w.Corvane按钮批量翻译.IsEnabled());
+  EXPECT_NE(std::find_if(shown.begin(), shown.end(),
+                         [](const std::string& t) {
+                           return t.find("% 正在翻译（") != std::string::npos &&
+                                  t.find("字") < t.find("hello") &&
+                                  t.find("hello") != std::string::npos;
+                         }),
+            shown.end());
   const std::string result = w.Corvane超级编辑框翻译结果.GetText().ToUtf8();
   EXPECT_NE(result.find("hello"), std::string::npos) << result;
   EXPECT_EQ(result.rfind("翻译失败：", 0), std::string::npos) << result;
