@@ -134,6 +134,7 @@ class JobRunTest : public ::testing::Test {
     SetRunFolderChooser([this](const CWString&, const CWString&) { return W(base_); });
   }
   void TearDown() override {
+    poll_.reset();
     SetRunFolderChooser(nullptr);
     SetOpenFileResponder(nullptr);
     window_.reset();
@@ -168,9 +169,16 @@ class JobRunTest : public ::testing::Test {
       ProcessUiEventsOrWait(2);
     PumpEvents();
   }
-  // Runs `fn` on the UI thread after `ms`, from within the run's drains.
-  void After(int ms, std::function<void()> fn) {
-    QTimer::singleShot(ms, [fn = std::move(fn)] { fn(); });
+  // Runs `fn` once on the UI thread, from within the run's drains, as soon
+  // as the fake has received `requests` requests in all.
+  void WhenRequests(size_t requests, std::function<void()> fn) {
+    poll_ = std::make_unique<QTimer>();
+    QObject::connect(poll_.get(), &QTimer::timeout, [this, requests, fn = std::move(fn)] {
+      if (service_->RequestCount() < requests) return;
+      poll_->stop();
+      fn();
+    });
+    poll_->start(1);
   }
 
   RecordingLauncher launcher_;
@@ -179,6 +187,7 @@ class JobRunTest : public ::testing::Test {
   std::unique_ptr<Window> window_;
   std::string base_;
   std::string home_;
+  std::unique_ptr<QTimer> poll_;
 };
 
 TEST_F(JobRunTest, AFolderRunMirrorsSubFoldersIntoTheOutputTree) {
@@ -262,7 +271,7 @@ TEST_F(JobRunTest, AStopMidRunLeavesEverySourceAndQueuesNoMore) {
   service_->SetLatencyMs(40);
   window_->编辑框线程数.SetText(u"2");
   std::vector<std::string> captions;
-  After(150, [&] {
+  WhenRequests(3, [&] {
     ClickStart();  // during the run: the stop request
     captions.push_back(window_->Corvane按钮开始翻译.GetCaption().ToUtf8());
   });
@@ -402,7 +411,7 @@ TEST_F(JobRunTest, DroppedFilesAndFoldersRunAndADropDuringARunStopsIt) {
 
   for (int i = 0; i < 10; ++i) Write("d3/f" + std::to_string(i) + ".txt", "x");
   service_->SetLatencyMs(40);
-  After(100, [&] { w.OnFilesDropped(1, 0, W(Path("d1"))); });
+  WhenRequests(service_->RequestCount() + 1, [&] { w.OnFilesDropped(1, 0, W(Path("d1"))); });
   w.OnFilesDropped(1, 0, W(Path("d3")));
   EXPECT_TRUE(Idle());
   EXPECT_LT(Rows(), 10);
@@ -448,7 +457,7 @@ TEST_F(JobRunTest, SortingTogglesItsDirectionAndIsRefusedDuringARun) {
   EXPECT_EQ(w.Corvane超列框.GetColumnTitle(0).ToUtf8(), "文章标题");
 
   service_->SetLatencyMs(60);
-  After(50, [&] { w.SortListByColumn(0); });
+  WhenRequests(service_->RequestCount() + 1, [&] { w.SortListByColumn(0); });
   ClickStart();
   bool refused = false;
   for (const auto& r : boxes_.Requests()) refused |= r.text.ToUtf8() == "查询时不能排序！";
@@ -508,7 +517,7 @@ TEST_F(JobRunTest, ADueTimeDuringAUsersRunRunsAfterItWithoutAReport) {
   w.编辑框默认文件夹路径.SetText(W(Path("scheduled")));
   SetRunFolderChooser([this](const CWString&, const CWString&) { return W(Path("user")); });
   service_->SetLatencyMs(60);
-  After(30, [&] { w.RunScheduledTask(); });
+  WhenRequests(1, [&] { w.RunScheduledTask(); });
   ClickStart();
   EXPECT_TRUE(Idle());
   // The user's run reported; the scheduled one ran after it, silently.
