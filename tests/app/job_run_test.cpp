@@ -720,3 +720,20 @@ TEST_F(JobRunTest, OutputCharsetFollowsTheInputOrTheChosenEncoding) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JobRunTest, ABlankTranslationFailsTheRowAndWritesNothing) {
+  Write("blank.txt", " \r\n ");
+  window_->选择框翻译文件名.SetChecked(0);
+  ClickStart();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Image(0), 2);
+  EXPECT_EQ(Cell(0, 1).rfind("翻译失败：", 0), 0u) << Cell(0, 1);
+  EXPECT_FALSE(fs::exists(Path("翻译结果")));
+  // So the retry takes it up again.
+  Retry();
+  EXPECT_EQ(Image(0), 2);
+}
+
+}  // namespace
