@@ -1,41 +1,311 @@
-// The job control, the per-file translation, single mode, progress and the
-// row actions of the main window.
+// The start button's runs: validation, single mode, batch runs from a
+// folder, a file selection or a drop, the retry of failed rows, the stop
+// request, the end of a run with its report, and the scheduled run.
 
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "app/file_output.h"
+#include "app/job_state.h"
 #include "app/main_window.h"
+#include "base/app_values.h"
+#include "platform/os/file_operations.h"
+#include "platform/os/ui_hooks.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/ui_thread.h"
+#include "text/file_helpers.h"
+
+namespace {
+
+using Window = rg_ZhuChuangKouLei;
+
+constexpr const char16_t* kExcludedFolders = u"翻译结果|原文件备份";
+constexpr const char16_t* kFolderPrompt =
+    u"选择要翻译的文件夹\r\n（如果要直接选择文件，请关掉本窗口，在按下Ctrl键时再开始）";
+// How long a waiting loop sleeps when no event is pending.
+constexpr int kRunWaitMs = 2;
+
+// The latest drop.
+rg_WenBenShuZuLei& DroppedFiles() {
+  static rg_WenBenShuZuLei files;
+  return files;
+}
+rg_WenBenShuZuLei& DroppedFolders() {
+  static rg_WenBenShuZuLei folders;
+  return folders;
+}
+
+// A due time that came during a run, carried out once the run has ended.
+std::atomic<bool> g_scheduledRunPending{false};
+
+// From a start's validation until its run has ended. The set-up drains the
+// UI (the hand-over, a dialog) while the caption is still idle: a click or
+// a drop handled there is a stop request, and a due time waits.
+bool g_runStarting = false;
+
+class CRunStart {
+ public:
+  CRunStart() { g_runStarting = true; }
+  ~CRunStart() { Release(); }
+  CRunStart(const CRunStart&) = delete;
+  CRunStart& operator=(const CRunStart&) = delete;
+  void Release() { g_runStarting = false; }
+};
+
+bool IsRunActive(const Window& w) {
+  return w.Corvane按钮开始翻译.GetCaption() != g_IdleStartCaption;
+}
+
+void SetStartCaption(Window& w, const CWString& caption) {
+  w.Corvane按钮开始翻译.SetCaption(caption);
+  w.Corvane按钮开始翻译.Repaint();
+}
+
+void SetStopFlags(Window& w, int32_t value) {
+  SetJobStopFlags(value, [&w](int32_t v) { w.目录遍历.SetStopFlag(v); });
+}
+
+bool LanguagesAreValid(Window& w) {
+  const int32_t source = w.组合框来源语言new.GetSelectedIndex();
+  const int32_t target = w.组合框目标语言new.GetSelectedIndex();
+  if (source - 1 == target) {
+    ShowMessageBoxFor(&w, u"来源语言和目标语言不能相同！", u"信息:", kMbOk);
+    return false;
+  }
+  if (source == 0 && w.Corvane按钮转译伪原创.checked != 0) {
+    ShowMessageBoxFor(&w,
+                      u"转译伪原创时，来源语言不能为自动！因为转译是将来源语言翻译到目标语言"
+                      u"再翻译到来源语言，这种双向翻译必须指定具体语言。",
+                      u"信息:", kMbOk);
+    return false;
+  }
+  return true;
+}
+
+void BeginRunCaption(Window& w) {
+  // The caption changes first, so that a click or a drop handled in the
+  // drain below stops this run instead of starting a second one.
+  SetStartCaption(w, u"停止翻译");
+  w.Corvane按钮批量翻译.SetEnabled(false);
+  ProcessUiEvents();
+  w.运行计时.Construct();
+}
+
+// A pool without workers would never drain its queue.
+void EnsureWorkers(Window& w) { w.线程池.Resize(std::max(1, w.线程池.MaxThreads())); }
+
+// Back-pressure: no more files queued or in work than there are workers.
+void WaitForWorkerRoom(Window& w) {
+  while (w.线程池.QueuedPlusBusy() >= std::max(1, w.线程池.MaxThreads()) && !JobStopRequested())
+    ProcessUiEventsOrWait(kRunWaitMs);
+}
+
+void QueueFailedRows(Window& w) {
+  EnsureWorkers(w);
+  int32_t n = 0;
+  {
+    CUiMutexLock hold(w.窗口互斥锁);
+    w.总字数 = 0;
+    w.总预估费用 = 0;
+    n = w.Corvane超列框.GetRowCount();
+  }
+  for (int32_t i = 0; i < n && !JobStopRequested(); ++i) {
+    ProcessUiEvents();
+    bool failed = false;
+    {
+      CUiMutexLock hold(w.窗口互斥锁);
+      CWString status;
+      failed = i < w.Corvane超列框.GetRowCount() && w.IsFailedStatus(status, i);
+    }
+    if (failed) w.线程池.AddTask(i, 1, 0, u"", u"", u"");
+    SetStartCaption(w,
+                    u"停止翻译(" + CWString::FromInt(i + 1) + u"/" + CWString::FromInt(n) + u")");
+    WaitForWorkerRoom(w);
+  }
+}
+
+void EndRun(Window& w) {
+  int32_t shown = -1;
+  for (;;) {
+    const int32_t n = w.线程池.QueuedPlusBusy();
+    if (n <= 0) break;
+    if (n != shown) {
+      shown = n;
+      SetStartCaption(w, u"即将停止，剩余线程(" + CWString::FromInt(n) + u")");
+    }
+    ProcessUiEventsOrWait(kRunWaitMs);
+  }
+  SetStopFlags(w, 0);
+  w.线程池.SetMaxThreads(0);
+  SetStartCaption(w, g_IdleStartCaption);
+  w.Corvane按钮批量翻译.SetEnabled(true);
+}
+
+void ReportRun(Window& w, bool retry) {
+  CWString where;
+  CWString text;
+  {
+    CUiMutexLock hold(w.窗口互斥锁);
+    where = w.基准文件夹;
+    if (TranslationSettings.saveToNewLocation) where += CWString(u"/") + kOutputTreeName;
+    text = CWString(retry ? u"重新" : u"") + u"翻译完成！" + w.运行计时.ElapsedText(u"") +
+           u"，总字数 " + CWString::FromInt(w.总字数) + u"，总预估费用 " +
+           CWString::FromDouble(w.总预估费用) + u" 元" + u"\r\n确定后可以打开翻译结果所在目录：" +
+           where;
+  }
+  if (ShowMessageBoxFor(&w, text, u"信息:", kMbOkCancel) == kIdOk) ShellOpen(where);
+}
+
+// Sets a batch run up at its first files-found call.
+void BeginBatchRun(Window& w, const rg_WenBenShuZuLei& files, const CWString& folder) {
+  BeginRunCaption(w);
+  w.ApplySettings(0);
+  EnsureWorkers(w);
+  CUiMutexLock hold(w.窗口互斥锁);
+  BeginNewRunGeneration();
+  w.文件列表.Clear();
+  w.输出文件列表.Clear();
+  w.总字数 = 0;
+  w.总预估费用 = 0;
+  w.Corvane超列框.ClearRows();
+  w.基准文件夹 = files.IsEmpty() ? folder : DirectoryPart(files[0]);
+  CurrentRunFolders() = PendingRunFolders();
+  PendingRunFolders().Clear();
+}
+
+void RunPendingScheduledTask(Window& w) {
+  if (IsRunActive(w) || !g_scheduledRunPending.exchange(false)) return;
+  w.RunScheduledTask();
+}
+
+}  // namespace
 
 void rg_ZhuChuangKouLei::StartOrStop(int32_t retry, const rg_WenBenShuZuLei& files,
-                                     const rg_WenBenShuZuLei& folders, const CWString& folder) {}
+                                     const rg_WenBenShuZuLei& folders, const CWString& folder) {
+  if (IsRunActive(*this) || g_runStarting) {
+    if (IsRunActive(*this)) SetStartCaption(*this, u"正在停止");
+    SetStopFlags(*this, 1);
+    return;
+  }
+  if (!LanguagesAreValid(*this)) return;
+  CRunStart starting;
+  SetJobWindow(SelfPointer());
+  // A stop that came as the last run ended must not stop this one; one that
+  // comes from here on does.
+  SetStopFlags(*this, 0);
+  ApplySettings(retry);
 
-void rg_ZhuChuangKouLei::QueueFiles(const rg_WenBenShuZuLei& files, const CWString& folder) {}
+  const bool batch = Corvane按钮批量翻译.checked != 0;
+  if (!batch || retry) BeginRunCaption(*this);
+  if (!batch) {
+    if (!StartTrackedThread([this] { SingleTranslationThread(this); })) {
+      SetStartCaption(*this, g_IdleStartCaption);
+      Corvane按钮批量翻译.SetEnabled(true);
+    }
+    return;
+  }
 
-void rg_ZhuChuangKouLei::OnFilesDropped(int32_t count, int32_t index, const CWString& path) {}
+  if (retry) {
+    QueueFailedRows(*this);
+  } else if (!files.IsEmpty() || !folders.IsEmpty()) {
+    {
+      CUiMutexLock hold(窗口互斥锁);
+      PendingRunFolders() = folders;
+    }
+    目录遍历.WalkLists(files, folders, kExcludedFolders);
+  } else if (folder.IsEmpty() && IsKeyDown(kVkControl)) {
+    std::vector<CWString> chosen =
+        ShowOpenFileDialog(this, u"", u"支持的文件|*.htm;*.html;*.txt|全部文件|*.*", true);
+    if (chosen.empty()) return;
+    rg_WenBenShuZuLei selection;
+    for (CWString& p : chosen) selection.Add(std::move(p));
+    QueueFiles(selection, u"");
+  } else {
+    CWString start = folder;
+    if (start.IsEmpty()) {
+      start = ChooseRunFolder(kFolderPrompt, Corvane按钮开始翻译.GetText());
+      if (start.IsEmpty()) return;
+      Corvane按钮开始翻译.SetText(start);
+    }
+    目录遍历.WalkFolder(StripTrailingBackslash(start), TranslationSettings.recurseSubfolders,
+                        kExcludedFolders);
+  }
+  // Stopped before its first file: no run began, nothing to report.
+  const bool began = IsRunActive(*this);
+  EndRun(*this);
+  if (began && folder.IsEmpty()) ReportRun(*this, retry != 0);
+  starting.Release();
+  RunPendingScheduledTask(*this);
+}
 
-int32_t rg_ZhuChuangKouLei::OnButtonRightClick(CBaseObject* sender) { return 0; }
+void rg_ZhuChuangKouLei::QueueFiles(const rg_WenBenShuZuLei& files, const CWString& folder) {
+  if (JobStopRequested() || Corvane按钮批量翻译.checked == 0) return;
+  if (!IsRunActive(*this)) BeginBatchRun(*this, files, folder);
+  int32_t b = 0;
+  {
+    CUiMutexLock hold(窗口互斥锁);
+    b = 文件列表.GetCount();
+    for (const CWString& p : files) {
+      文件列表.Add(p);
+      输出文件列表.Add(CWString());
+    }
+  }
+  for (int32_t i = 0; i < files.GetCount() && !JobStopRequested(); ++i) {
+    ProcessUiEvents();
+    if (JobStopRequested()) break;
+    线程池.AddTask(b + i, 0, 0, u"", u"", u"");
+    SetStartCaption(*this, u"停止翻译(" + CWString::FromInt(b + i + 1) + u")");
+    WaitForWorkerRoom(*this);
+  }
+}
 
-int32_t rg_ZhuChuangKouLei::OnPoolTask(intptr_t a, intptr_t b) { return 0; }
+void rg_ZhuChuangKouLei::OnFilesDropped(int32_t count, int32_t index, const CWString& path) {
+  if (index == 0) {
+    DroppedFiles().Clear();
+    DroppedFolders().Clear();
+  }
+  // A path whose kind cannot be told counts as a folder.
+  if (IsFolder(path) || !PathExists(path))
+    DroppedFolders().Add(path);
+  else
+    DroppedFiles().Add(path);
+  if (index + 1 == count && !JobStopRequested()) {
+    const rg_WenBenShuZuLei files = DroppedFiles();
+    const rg_WenBenShuZuLei folders = DroppedFolders();
+    StartOrStop(0, files, folders, u"");
+  }
+}
 
-int32_t rg_ZhuChuangKouLei::RunScheduledTask() { return 0; }
-
-void rg_ZhuChuangKouLei::TranslateFile(int32_t fileIndex, int32_t row) {}
-
-bool rg_ZhuChuangKouLei::IsFailedStatus(CWString& text, int32_t row) { return false; }
-
-uint32_t rg_ZhuChuangKouLei::SingleTranslationThread(rg_ZhuChuangKouLei* window) { return 0; }
-
-void rg_ZhuChuangKouLei::TranslateSourceBox() {}
-
-int32_t rg_ZhuChuangKouLei::OnTranslateProgress(int32_t percent, const CWString& batch,
-                                                const CWString& sourceName,
-                                                const CWString& targetName, int32_t row) {
+int32_t rg_ZhuChuangKouLei::OnButtonRightClick(CBaseObject* sender) {
+  if (sender == &Corvane按钮开始翻译) StartOrStop(1, rg_WenBenShuZuLei(), rg_WenBenShuZuLei(), u"");
   return 0;
 }
 
-int32_t rg_ZhuChuangKouLei::OnListRowRightClick() { return 0; }
+int32_t rg_ZhuChuangKouLei::OnPoolTask(intptr_t a, intptr_t b) {
+  if (b == 0)
+    TranslateFile(static_cast<int32_t>(a), -1);
+  else
+    TranslateFile(-1, static_cast<int32_t>(a));
+  return 0;
+}
 
-uint32_t rg_ZhuChuangKouLei::RetranslateRowThread(int32_t row) { return 0; }
+int32_t rg_ZhuChuangKouLei::RunScheduledTask() {
+  // The due time may come from within an active run's own drain: waiting
+  // here would hold that run up, so it is remembered for the run's end.
+  if (IsRunActive(*this) || g_runStarting) {
+    g_scheduledRunPending = true;
+    return 0;
+  }
+  if (Corvane按钮批量翻译.checked == 0) {
+    Corvane按钮批量翻译.checked = 1;
+    Corvane按钮批量翻译.Repaint();
+    OnButtonClick(&Corvane按钮批量翻译);
+  }
+  const CWString folder = 编辑框默认文件夹路径.GetText();
+  if (!folder.IsEmpty()) StartOrStop(0, rg_WenBenShuZuLei(), rg_WenBenShuZuLei(), folder);
+  return 0;
+}
 
-int32_t rg_ZhuChuangKouLei::SortListByColumn(int32_t column) { return 0; }
-
-int32_t rg_ZhuChuangKouLei::OpenRowFile(int32_t row, int32_t column) { return 0; }
-
-int32_t rg_ZhuChuangKouLei::PreviewAsHtml(CBaseObject* sender) { return 0; }
+void RunPendingScheduledTaskOf(rg_ZhuChuangKouLei& window) { RunPendingScheduledTask(window); }

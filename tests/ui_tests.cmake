@@ -24,6 +24,13 @@ endfunction()
 lumitra_gui_tests(platform_ui DEPS platform_ui)
 lumitra_gui_tests(components DEPS components)
 lumitra_gui_tests(app DEPS app)
+# The application's runs are driven against the fake translation services.
+if(TARGET test_app)
+  target_sources(test_app PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/fake_engine_services.cpp
+                                  ${CMAKE_SOURCE_DIR}/tests/common/fake_http_server.cpp
+                                  ${CMAKE_SOURCE_DIR}/tests/common/form_decoding.cpp)
+  target_link_libraries(test_app PRIVATE PkgConfig::HTTPLIB)
+endif()
 
 # The program itself, through its own start-up: without a display it says so
 # and exits 1; offscreen it starts, shows its window and writes its picture.

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
+#include <QTimer>
 
 #include "platform/ui/host_widgets.h"
 
@@ -150,6 +151,18 @@ void ProcessUiEvents() {
   if (!IsUiThread()) return;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   // Windows destroyed inside handlers go once no handler runs any more.
+  if (DispatchDepth() == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ProcessUiEventsOrWait(int ms) {
+  if (!IsUiThread()) return;
+  // A single-shot timer bounds the wait: with nothing pending the loop sleeps
+  // until an event arrives or the timer fires, instead of spinning.
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.start(ms > 0 ? ms : 0);
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  timer.stop();
   if (DispatchDepth() == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

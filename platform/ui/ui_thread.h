@@ -29,6 +29,9 @@ void SetManualUiCalls(bool manual);
 // Processes the UI thread's pending events (DoEvents); nothing on other
 // threads.
 void ProcessUiEvents();
+// The same, but when no event is pending it waits up to `ms` milliseconds
+// for one first: for loops that poll other threads without spinning.
+void ProcessUiEventsOrWait(int ms);
 
 // The quit request: set once the program is closing.
 bool IsQuitting();

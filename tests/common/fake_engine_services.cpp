@@ -167,6 +167,15 @@ void FakeKeyedService::HandleOneAtATime() {
   server_.Server().new_task_queue = [] { return new httplib::ThreadPool(1); };
 }
 
+void FakeKeyedService::HandleAtMost(int n) {
+  server_.Server().new_task_queue = [n] { return new httplib::ThreadPool(n > 0 ? n : 1); };
+}
+
+void FakeKeyedService::SetLatencyMs(int ms) {
+  std::lock_guard<std::mutex> g(mutex_);
+  latencyMs_ = ms;
+}
+
 std::string FakeKeyedService::Path() const { return kPaths[service_]; }
 
 void FakeKeyedService::SetTranslator(
@@ -388,6 +397,7 @@ void FakeKeyedService::Handle(const httplib::Request& req, httplib::Response& re
   Check(x);
   x.answer = NextAnswer();
   const int stallMs = stallMs_;
+  const int latencyMs = latencyMs_;
   if (x.method != "POST" || x.path != Path()) {
     x.reply = "<html><body>404 Not Found</body></html>";
     res.status = 404;
@@ -429,6 +439,7 @@ void FakeKeyedService::Handle(const httplib::Request& req, httplib::Response& re
   const std::string reply = x.reply;
   lock.unlock();
 
+  if (latencyMs > 0) server_.WaitWhileRunning(latencyMs);
   if (answer == FakeAnswer::kStall) server_.WaitWhileRunning(stallMs);
   const bool html = answer == FakeAnswer::kNotJson;
   res.set_content(reply, html ? "text/html" : "application/json;charset=UTF-8");

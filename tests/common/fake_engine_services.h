@@ -82,6 +82,10 @@ class FakeKeyedService {
   // wait their turn; threaded tests use it because the HTTP library's own
   // worker threads are not instrumented for the thread sanitizer.
   void HandleOneAtATime();
+  // Before Start: at most n requests are handled at once (others queue).
+  void HandleAtMost(int n);
+  // Every answer waits this long first, as a distant service would.
+  void SetLatencyMs(int ms);
 
   // The service's endpoint path.
   std::string Path() const;
@@ -134,6 +138,7 @@ class FakeKeyedService {
   std::function<std::string(const FakeKeyedExchange&)> customReply_;
   bool asciiReplies_ = false;
   int stallMs_ = 3000;
+  int latencyMs_ = 0;
   std::set<std::string> salts_;
   std::vector<FakeKeyedExchange> exchanges_;
 };

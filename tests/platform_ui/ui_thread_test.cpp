@@ -119,3 +119,18 @@ TEST(UiThreadTest, TheLowerHalfsHooksAreFilled) {
   EXPECT_EQ(x, 123);
   EXPECT_EQ(y, 45);
 }
+
+// A waiting drain wakes for a worker's call instead of sleeping its time out,
+// and ends by itself when nothing comes.
+TEST(UiEventsWaitThreadsTest, AWaitingDrainRunsAWorkersCallAndEnds) {
+  ASSERT_TRUE(IsUiThread());
+  std::atomic<bool> ran{false};
+  std::thread worker([&] {
+    SleepMs(20);
+    RunOnUiThreadBlocking([&] { ran = true; });
+  });
+  for (int i = 0; i < 200 && !ran; ++i) ProcessUiEventsOrWait(1000);
+  EXPECT_TRUE(ran.load());
+  worker.join();
+  ProcessUiEventsOrWait(5);  // nothing pending: returns after the wait
+}

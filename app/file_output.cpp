@@ -1,0 +1,179 @@
+#include "app/file_output.h"
+
+#include <string>
+
+#include "platform/os/file_operations.h"
+#include "text/file_helpers.h"
+#include "text/text_encoding.h"
+#include "text/text_file.h"
+#include "text/text_helpers.h"
+#include "text/url_html_text.h"
+
+namespace {
+
+CWString WithoutTrailingSlash(const CWString& folder) {
+  CWString f = folder;
+  while (f.Length() > 1 && f.EndsWith(u"/")) f = f.Left(f.Length() - 1);
+  return f;
+}
+
+CWString Failure(const CWString& what) { return CWString(kFailurePrefix) + what; }
+
+}  // namespace
+
+bool IsBelowFolder(const CWString& path, const CWString& folder) {
+  CWString f = WithoutTrailingSlash(folder);
+  if (f.IsEmpty()) return false;
+  if (f == u"/") return path.Length() > 1 && path.StartsWith(u"/");
+  return path.Length() > f.Length() + 1 && path.StartsWith(f) && path[f.Length()] == u'/';
+}
+
+CWString BaseFolderFor(const CWString& path, const CWString& runBase,
+                       const rg_WenBenShuZuLei& droppedFolders) {
+  if (IsBelowFolder(path, runBase)) return WithoutTrailingSlash(runBase);
+  CWString best;
+  for (const CWString& folder : droppedFolders) {
+    CWString f = WithoutTrailingSlash(folder);
+    if (IsBelowFolder(path, f) && f.Length() > best.Length()) best = f;
+  }
+  return best.IsEmpty() ? DirectoryPart(path) : best;
+}
+
+CWString NameWithSourceExtension(const CWString& name, const CWString& source) {
+  CWString ext = FileExtension(source);
+  return ext.IsEmpty() ? name : name + u"." + ext;
+}
+
+CWString MirroredPath(const CWString& source, const CWString& base, const CWString& treeName,
+                      const CWString& name) {
+  CWString fileName = NameWithSourceExtension(name, source);
+  CWString b = WithoutTrailingSlash(base);
+  if (treeName.IsEmpty() || !IsBelowFolder(source, b)) {
+    if (treeName.IsEmpty()) return DirectoryPart(source) + u"/" + fileName;
+    b = DirectoryPart(source);
+  }
+  CWString below = source.Mid(b == u"/" ? 0 : b.Length());  // "/sub/a.htm"
+  CWString root = b == u"/" ? CWString() : b;
+  return root + u"/" + treeName + DirectoryPart(below) + u"/" + fileName;
+}
+
+CWString FreePath(const CWString& path, const std::function<bool(const CWString&)>& taken) {
+  if (!taken(path)) return path;
+  CWString folder = DirectoryPart(path);
+  CWString file = FileNamePart(path);
+  CWString stem = FileNameWithoutExtension(file);
+  CWString ext = FileExtension(file);
+  for (int n = 2;; ++n) {
+    CWString candidate = folder + u"/" + stem + u" (" + CWString::FromInt(n) + u")";
+    if (!ext.IsEmpty()) candidate += u"." + ext;
+    if (!taken(candidate)) return candidate;
+  }
+}
+
+bool IsFailedStatusText(const CWString& text) {
+  int begin = 0, end = text.Length();
+  while (begin < end && text[begin] <= 32) ++begin;
+  while (end > begin && text[end - 1] <= 32) --end;
+  return begin == end || text.StartsWith(kFailurePrefix);
+}
+
+CWString SuccessStatusText(const CWString& elapsed, int32_t chars, double fee) {
+  return u"100% 翻译结果：" + elapsed + u"，字数 " + CWString::FromInt(chars) + u"，预估费用 " +
+         CWString::FromDouble(fee) + u" 元";
+}
+
+CWString RowProgressText(int32_t percent, const CWString& batch, const CWString& sourceName,
+                         const CWString& targetName) {
+  return CWString::FromInt(percent) + u"% 正在翻译（" + sourceName + u" >> " + targetName +
+         u"）：" + CWString::FromInt(batch.Length()) + u"字";
+}
+
+void SplitTranslatedTitle(const CWString& translation, const CWString& fallback, CWString& title,
+                          CWString& article) {
+  int end = 0;
+  while (end < translation.Length() && translation[end] != u'\r' && translation[end] != u'\n')
+    ++end;
+  int rest = end;
+  if (rest < translation.Length() && translation[rest] == u'\r') ++rest;
+  if (rest < translation.Length() && translation[rest] == u'\n') ++rest;
+  article = translation.Mid(rest);
+  title = MakeValidFileName(TrimBlank(DecodeCharEscapes(TrimBlank(translation.Left(end)), 1)));
+  if (title.IsEmpty() || title == u"." || title == u"..") title = fallback;
+}
+
+namespace {
+
+bool EncodeArticle(const FileOutputRequest& r, std::string& bytes, CWString& error) {
+  CharsetConversionReport report;
+  CWString charset = r.charset;
+  std::string body = TextToBytes(r.article, charset, &report);
+  if (report.unknownCharset) {
+    error = Failure(u"不认识的输出编码 " + r.charset);
+    return false;
+  }
+  if (report.unrepresentable) {
+    error = Failure(u"译文中有输出编码 " + r.charset + u" 无法表示的字符");
+    return false;
+  }
+  CByteBuffer bom = CharsetBom(charset, r.utf8Bom);
+  bytes.assign(bom.View());
+  bytes += body;
+  return true;
+}
+
+bool WriteInto(const CWString& path, const std::string& bytes, CWString& error) {
+  if (CreateDirectoryTree(DirectoryPart(path)) && WriteFileAtomically(path, bytes)) return true;
+  error = Failure(u"无法写入输出文件 " + path);
+  return false;
+}
+
+CWString FreeBackupPath(const FileOutputRequest& r) {
+  return FreePath(MirroredPath(r.source, r.base, kBackupTreeName, r.name),
+                  [](const CWString& p) { return PathExists(p); });
+}
+
+}  // namespace
+
+FileOutputResult WriteFileOutput(const FileOutputRequest& r) {
+  FileOutputResult result;
+  std::string bytes;
+  if (!EncodeArticle(r, bytes, result.error)) return result;
+
+  CWString wanted = MirroredPath(r.source, r.base, r.newLocation ? kOutputTreeName : u"", r.title);
+  if (wanted == r.source) {
+    // The output takes the source's place: keep a copy first.
+    result.backupPath = FreeBackupPath(r);
+    if (!CreateDirectoryTree(DirectoryPart(result.backupPath)) ||
+        !CopyFileNoReplace(r.source, result.backupPath)) {
+      result.error = Failure(u"无法备份原文件到 " + result.backupPath);
+      result.backupPath.Clear();
+      return result;
+    }
+    if (!WriteInto(r.source, bytes, result.error)) return result;
+    result.outputPath = r.source;
+    result.ok = true;
+    return result;
+  }
+
+  result.outputPath = FreePath(wanted, [&](const CWString& p) {
+    if (p == r.source || IsFolder(p) || (r.claimed && r.claimed(p))) return true;
+    // Beside the sources no other file is replaced; in the output tree an
+    // earlier run's output is.
+    return !r.newLocation && PathExists(p);
+  });
+  if (!WriteInto(result.outputPath, bytes, result.error)) {
+    result.outputPath.Clear();
+    return result;
+  }
+  if (r.removeSource) {
+    result.backupPath = FreeBackupPath(r);
+    if (!CreateDirectoryTree(DirectoryPart(result.backupPath)) ||
+        !MoveNoReplace(r.source, result.backupPath)) {
+      result.error = Failure(u"译文已写入，但无法把原文件移到 " + result.backupPath);
+      result.backupPath.Clear();
+      return result;
+    }
+  }
+  result.ok = true;
+  return result;
+}

@@ -1,0 +1,739 @@
+// Drives the main window's runs end to end against a fake keyed service on
+// 127.0.0.1, over temporary folder trees.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "app/file_output.h"
+#include "app/job_state.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "base/app_values.h"
+#include "platform/os/data_folder.h"
+#include "platform/os/process_launcher.h"
+#include "platform/os/system.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/test_input.h"
+#include "platform/ui/ui_thread.h"
+#include "services/settings_store.h"
+#include "tests/common/fake_engine_services.h"
+#include "tests/common/scoped_env.h"
+#include "tests/common/test_env.h"
+#include "tests/ui_common/gui_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Window = rg_ZhuChuangKouLei;
+
+CWString W(const std::string& s) { return CWString::FromUtf8(s); }
+
+// Writes down every program the window would start.
+class RecordingLauncher : public IProcessLauncher {
+ public:
+  bool Start(const std::vector<std::string>& argv) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    started_.push_back(argv);
+    return true;
+  }
+  int Run(const std::vector<std::string>& argv, int) override {
+    Start(argv);
+    return 0;
+  }
+  bool HasProgram(const std::string&) override { return true; }
+  std::vector<std::vector<std::string>> Started() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return started_;
+  }
+  // Whether any started command line holds the text.
+  bool Mentions(const std::string& text) {
+    for (const auto& argv : Started())
+      for (const std::string& a : argv)
+        if (a.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::vector<std::string>> started_;
+};
+
+// Every regular file below a folder with its bytes, by relative path.
+std::map<std::string, std::string> TreeContents(const std::string& root) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(root)) return files;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file())
+      files[fs::relative(e.path(), root).string()] = ReadFileBytes(e.path().string());
+  return files;
+}
+
+// Clicks a row of the result list (its slot from the top of the view).
+void SimulateCellClick(Window& w, int row) {
+  rg_CorvaneChaoLieKuang& list = w.Corvane超列框;
+  const int32_t y = (row - list.FirstVisibleRow()) * list.RowPitch() + list.RowPitch() / 2;
+  SimulateMouseMove(list.rowCanvas, 60, y);
+  SimulateMousePress(list.rowCanvas, SimulatedButton::kLeft, 60, y, 0);
+  SimulateMouseRelease(list.rowCanvas, SimulatedButton::kLeft, 60, y, 0);
+  PumpEvents();
+}
+
+class JobRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A data folder and a settings store of its own, as the start-up has them.
+    home_ = MakeTempDir("job-run-home");
+    setenv("LUMITRA_HOME", home_.c_str(), 1);
+    ResetAppValues();
+    g_ProgramTitle = kProgramTitle;
+    g_Settings.valueHashes.Clear();
+    g_Settings.Load(DataFilePath(kSettingsFileName), rg_CorvanePeiZhiJiLei::kLoadTakeOverOld);
+    SetProcessLauncher(&launcher_);
+    service_ = std::make_unique<FakeKeyedService>(FakeKeyedService::kBaidu, "app", "secret");
+    service_->HandleAtMost(8);
+    ASSERT_TRUE(service_->Start());
+    base_ = MakeTempDir("job-run");
+    window_ = std::make_unique<Window>();
+    ASSERT_TRUE(window_->CreateForm(0, 0, Window::kDesignWidth, Window::kDesignHeight));
+    window_->Show();
+    PumpEvents();
+    Window& w = *window_;
+    w.OnButtonClick(&w.Corvane按钮百度翻译);
+    w.FillLanguageLists();
+    w.组合框来源语言new.SetSelectedIndex(0);
+    w.组合框目标语言new.SetSelectedIndex(0);
+    w.编辑框百度AppID.SetText(u"app");
+    w.编辑框百度密钥.SetText(u"secret");
+    w.编辑框间隔秒.SetText(u"0");
+    w.编辑框线程数.SetText(u"3");
+    w.编辑框文件过滤.SetText(u"*.htm|*.txt");
+    w.选择框翻译文件名.SetChecked(1);
+    w.选择框新位置保存.SetChecked(1);
+    w.选择框删除原文件.SetChecked(0);
+    w.选择框遍历子目录.SetChecked(0);
+    w.选择框始终滚动到末尾.SetChecked(0);
+    w.选择框保留关键词.SetChecked(0);
+    w.Corvane按钮转译伪原创.checked = 0;
+    w.组合框文件编码.SetSelectedIndex(0);
+    w.组合框文件输出编码.SetSelectedIndex(0);
+    SetBatch(true);
+    SetRunFolderChooser([this](const CWString&, const CWString&) { return W(base_); });
+  }
+  void TearDown() override {
+    poll_.reset();
+    SetRunFolderChooser(nullptr);
+    SetOpenFileResponder(nullptr);
+    window_.reset();
+    PumpEvents();
+    SetProcessLauncher(nullptr);
+  }
+
+  void SetBatch(bool on) {
+    Window& w = *window_;
+    w.Corvane按钮批量翻译.checked = on ? 1 : 0;
+    w.OnButtonClick(&w.Corvane按钮批量翻译);
+  }
+  std::string Path(const std::string& rel) const { return base_ + "/" + rel; }
+  void Write(const std::string& rel, const std::string& text) { WriteFileBytes(Path(rel), text); }
+  // The start button as the user clicks it.
+  void ClickStart() { window_->StartOrStop(0, rg_WenBenShuZuLei(), rg_WenBenShuZuLei(), u""); }
+  void Retry() { window_->StartOrStop(1, rg_WenBenShuZuLei(), rg_WenBenShuZuLei(), u""); }
+  bool Idle() const { return window_->Corvane按钮开始翻译.GetCaption() == g_IdleStartCaption; }
+  int Rows() const { return window_->Corvane超列框.GetRowCount(); }
+  std::string Cell(int row, int column) const {
+    return window_->Corvane超列框.GetCellText(row, column).ToUtf8();
+  }
+  int Image(int row) const { return window_->Corvane超列框.GetRowImage(row); }
+  int FailedRows() const {
+    int n = 0;
+    for (int r = 0; r < Rows(); ++r) n += Image(r) == 2 ? 1 : 0;
+    return n;
+  }
+  // Waits, draining, until the window's threads are done.
+  void WaitForThreads() {
+    for (int i = 0; i < 20000 && (window_->RunningThreadCount() > 0 || !Idle()); ++i)
+      ProcessUiEventsOrWait(2);
+    PumpEvents();
+  }
+  // Runs `fn` once on the UI thread, from within the run's drains, as soon
+  // as the fake has received `requests` requests in all.
+  void WhenRequests(size_t requests, std::function<void()> fn) {
+    poll_ = std::make_unique<QTimer>();
+    QObject::connect(poll_.get(), &QTimer::timeout, [this, requests, fn = std::move(fn)] {
+      if (service_->RequestCount() < requests) return;
+      poll_->stop();
+      fn();
+    });
+    poll_->start(1);
+  }
+
+  RecordingLauncher launcher_;
+  CMessageBoxScript boxes_;
+  std::unique_ptr<FakeKeyedService> service_;
+  std::unique_ptr<Window> window_;
+  std::string base_;
+  std::string home_;
+  std::unique_ptr<QTimer> poll_;
+};
+
+TEST_F(JobRunTest, AFolderRunMirrorsSubFoldersIntoTheOutputTree) {
+  Write("a.htm", "<p>one</p>");
+  Write("sub/b.txt", "two");
+  Write("sub/skip.bin", "not matched");
+  Write("翻译结果/old.htm", "an earlier output is never translated");
+  window_->选择框遍历子目录.SetChecked(1);
+  const auto before = TreeContents(base_);
+  ClickStart();
+
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(Rows(), 2);
+  for (int r = 0; r < 2; ++r) {
+    EXPECT_EQ(Image(r), 1) << Cell(r, 1);
+    EXPECT_EQ(Cell(r, 1).rfind("100% 翻译结果：用时 ", 0), 0u) << Cell(r, 1);
+    EXPECT_FALSE(Cell(r, 2).empty());
+  }
+  // Sources intact; the outputs lie in the mirrored tree, named by title.
+  for (const auto& [rel, bytes] : before) EXPECT_EQ(ReadFileBytes(Path(rel)), bytes) << rel;
+  const auto out = TreeContents(Path("翻译结果"));
+  EXPECT_EQ(out.size(), 3u);
+  EXPECT_TRUE(fs::exists(Path("翻译结果/sub/" + Cell(1, 2) + ".txt"))) << Cell(1, 2);
+  EXPECT_TRUE(fs::exists(Path("翻译结果/" + Cell(0, 2) + ".htm"))) << Cell(0, 2);
+  // The report, then the output folder opened on OK.
+  ASSERT_FALSE(boxes_.Requests().empty());
+  const std::string report = boxes_.Requests().back().text.ToUtf8();
+  EXPECT_EQ(report.rfind("翻译完成！用时 ", 0), 0u) << report;
+  EXPECT_NE(report.find("，总字数 "), std::string::npos);
+  EXPECT_NE(report.find(base_ + "/翻译结果"), std::string::npos) << report;
+  EXPECT_TRUE(launcher_.Mentions(base_ + "/翻译结果"));
+}
+
+TEST_F(JobRunTest, InPlaceOutputKeepsTheSourceInTheBackupTree) {
+  Write("sub/a.htm", "<p>one</p>");
+  Write("原文件备份/sub/a.htm", "an earlier backup");
+  window_->选择框遍历子目录.SetChecked(1);
+  window_->选择框翻译文件名.SetChecked(0);
+  window_->选择框新位置保存.SetChecked(0);
+  ClickStart();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Image(0), 1) << Cell(0, 1);
+  EXPECT_EQ(Cell(0, 2), "a");
+  EXPECT_NE(ReadFileBytes(Path("sub/a.htm")), "<p>one</p>");
+  EXPECT_EQ(ReadFileBytes(Path("原文件备份/sub/a.htm")), "an earlier backup");
+  EXPECT_EQ(ReadFileBytes(Path("原文件备份/sub/a (2).htm")), "<p>one</p>");
+}
+
+TEST_F(JobRunTest, TwelveFilesOnThreeWorkersNeverQueueMoreThanThree) {
+  for (int i = 0; i < 12; ++i) Write("f" + std::to_string(i) + ".txt", "text " + std::to_string(i));
+  std::atomic<int> most{0};
+  Window* w = window_.get();
+  service_->SetLatencyMs(30);
+  service_->SetTranslator(
+      [&most, w](const std::string& line, const std::string&, const std::string& to) {
+        most = std::max(most.load(), w->线程池.QueuedPlusBusy());
+        return to + ":" + line;
+      });
+  std::vector<std::string> captions;
+  QTimer sampler;
+  QObject::connect(&sampler, &QTimer::timeout,
+                   [&] { captions.push_back(w->Corvane按钮开始翻译.GetCaption().ToUtf8()); });
+  sampler.start(1);
+  ClickStart();
+  sampler.stop();
+  EXPECT_EQ(Rows(), 12);
+  EXPECT_EQ(FailedRows(), 0);
+  EXPECT_LE(most.load(), 3);
+  EXPECT_GE(most.load(), 2);
+  EXPECT_NE(std::find(captions.begin(), captions.end(), "停止翻译(12)"), captions.end());
+  EXPECT_NE(
+      std::find_if(captions.begin(), captions.end(),
+                   [](const std::string& c) { return c.rfind("即将停止，剩余线程(", 0) == 0; }),
+      captions.end());
+  EXPECT_EQ(w->线程池.MaxThreads(), 0);
+}
+
+TEST_F(JobRunTest, AStopMidRunLeavesEverySourceAndQueuesNoMore) {
+  for (int i = 0; i < 20; ++i) Write("f" + std::to_string(i) + ".txt", "text " + std::to_string(i));
+  const auto before = TreeContents(base_);
+  service_->SetLatencyMs(40);
+  window_->编辑框线程数.SetText(u"2");
+  std::vector<std::string> captions;
+  WhenRequests(3, [&] {
+    ClickStart();  // during the run: the stop request
+    captions.push_back(window_->Corvane按钮开始翻译.GetCaption().ToUtf8());
+  });
+  ClickStart();
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(captions.size(), 1u);
+  EXPECT_EQ(captions[0], "正在停止");
+  EXPECT_LT(Rows(), 20);
+  EXPECT_GT(Rows(), 0);
+  for (const auto& [rel, bytes] : before) EXPECT_EQ(ReadFileBytes(Path(rel)), bytes) << rel;
+  EXPECT_EQ(JobStopRequested(), 0);
+  // The next run walks the folder normally.
+  ClickStart();
+  EXPECT_EQ(Rows(), 20);
+  EXPECT_EQ(FailedRows(), 0);
+}
+
+TEST_F(JobRunTest, ServiceErrorsFailTheRowsAndTheRetryMendsThem) {
+  Write("a.htm", "<p>one</p>");
+  Write("b.htm", "<p>two</p>");
+  Write("c.htm", "<p>three</p>");
+  const auto before = TreeContents(base_);
+  service_->SetDefaultAnswer(FakeAnswer::kErrorCode);
+  service_->SetErrorNumber("54003");
+  ClickStart();
+  ASSERT_EQ(Rows(), 3);
+  EXPECT_EQ(FailedRows(), 3);
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(Cell(r, 1).rfind("翻译失败：", 0), 0u) << Cell(r, 1);
+  EXPECT_EQ(TreeContents(base_), before);
+
+  service_->SetDefaultAnswer(FakeAnswer::kTranslate);
+  Retry();
+  EXPECT_EQ(Rows(), 3);
+  EXPECT_EQ(FailedRows(), 0);
+  const std::string report = boxes_.Requests().back().text.ToUtf8();
+  EXPECT_EQ(report.rfind("重新翻译完成！", 0), 0u) << report;
+  EXPECT_EQ(TreeContents(Path("翻译结果")).size(), 3u);
+}
+
+TEST_F(JobRunTest, TimeoutsAndResetsFailRowsWithoutTouchingSources) {
+  ScopedEnv timeout("LUMITRA_HTTP_TIMEOUT_MS", "300");
+  Write("a.htm", "<p>one</p>");
+  Write("b.htm", "<p>two</p>");
+  const auto before = TreeContents(base_);
+  service_->SetStallMs(1500);
+  service_->SetDefaultAnswer(FakeAnswer::kStall);
+  ClickStart();
+  ASSERT_EQ(Rows(), 2);
+  EXPECT_EQ(FailedRows(), 2);
+  EXPECT_EQ(TreeContents(base_), before);
+  // A server that is gone: connections are refused.
+  service_.reset();
+  Retry();
+  EXPECT_EQ(FailedRows(), 2);
+  EXPECT_EQ(TreeContents(base_), before);
+}
+
+TEST_F(JobRunTest, AnUnwritableOutputFolderFailsTheRowsThenTheRetryWrites) {
+  Write("a.htm", "<p>one</p>");
+  Write("b.htm", "<p>two</p>");
+  window_->选择框删除原文件.SetChecked(1);
+  // A file where the output tree should go: no folder can be made there.
+  Write("翻译结果", "in the way");
+  ClickStart();
+  fs::remove(Path("翻译结果"));
+  ASSERT_EQ(Rows(), 2);
+  EXPECT_EQ(FailedRows(), 2);
+  EXPECT_EQ(ReadFileBytes(Path("a.htm")), "<p>one</p>");
+  EXPECT_EQ(ReadFileBytes(Path("b.htm")), "<p>two</p>");
+  EXPECT_FALSE(fs::exists(Path("原文件备份")));
+  Retry();
+  EXPECT_EQ(FailedRows(), 0);
+  // Moved into the backup only now that the outputs are written.
+  EXPECT_FALSE(fs::exists(Path("a.htm")));
+  EXPECT_EQ(ReadFileBytes(Path("原文件备份/a.htm")), "<p>one</p>");
+  EXPECT_EQ(TreeContents(Path("翻译结果")).size(), 2u);
+}
+
+TEST_F(JobRunTest, ValidationRefusesTheSameLanguageAndAutoWithBackTranslation) {
+  Window& w = *window_;
+  w.组合框来源语言new.SetSelectedIndex(1);
+  w.组合框目标语言new.SetSelectedIndex(0);
+  ClickStart();
+  ASSERT_EQ(boxes_.Requests().size(), 1u);
+  EXPECT_EQ(boxes_.Requests()[0].text.ToUtf8(), "来源语言和目标语言不能相同！");
+  w.组合框来源语言new.SetSelectedIndex(0);
+  w.Corvane按钮转译伪原创.checked = 1;
+  ClickStart();
+  ASSERT_EQ(boxes_.Requests().size(), 2u);
+  EXPECT_EQ(boxes_.Requests()[1].text.ToUtf8().rfind("转译伪原创时，来源语言不能为自动！", 0), 0u);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(service_->RequestCount(), 0u);
+}
+
+TEST_F(JobRunTest, CancelledFolderChoiceStartsNothing) {
+  SetRunFolderChooser([](const CWString&, const CWString&) { return CWString(); });
+  ClickStart();
+  EXPECT_TRUE(Idle());
+  for (const auto& r : boxes_.Requests()) ADD_FAILURE() << r.text.ToUtf8();
+}
+
+TEST_F(JobRunTest, CtrlSelectsFilesWithoutTheFilter) {
+  Write("x/a.bin", "one");
+  Write("y/b.htm", "two");
+  CFakeInputState keys;
+  keys.SetKeyDown(kVkControl, true);
+  SetOpenFileResponder([this](const OpenFileRequest& r) {
+    EXPECT_TRUE(r.multiSelect);
+    return std::vector<CWString>{W(Path("x/a.bin")), W(Path("y/b.htm"))};
+  });
+  ClickStart();
+  keys.SetKeyDown(kVkControl, false);
+  ASSERT_EQ(Rows(), 2);
+  EXPECT_EQ(FailedRows(), 0);
+  // The first file's folder is the base; the second keeps its trees beside it.
+  EXPECT_EQ(TreeContents(Path("x/翻译结果")).size(), 1u);
+  EXPECT_EQ(TreeContents(Path("y/翻译结果")).size(), 1u);
+  EXPECT_NE(boxes_.Requests().back().text.ToUtf8().find(Path("x") + "/翻译结果"),
+            std::string::npos);
+}
+
+TEST_F(JobRunTest, DroppedFilesAndFoldersRunAndADropDuringARunStopsIt) {
+  Write("d1/a.htm", "one");
+  Write("d1/b.htm", "two");
+  Write("d2/c.htm", "three");
+  Write("d22/e.htm", "sibling");
+  Window& w = *window_;
+  w.OnFilesDropped(3, 0, W(Path("d1/a.htm")));
+  w.OnFilesDropped(3, 1, W(Path("d1/b.htm")));
+  w.OnFilesDropped(3, 2, W(Path("d2")));
+  ASSERT_EQ(Rows(), 3);
+  EXPECT_EQ(FailedRows(), 0);
+  EXPECT_EQ(TreeContents(Path("d1/翻译结果")).size(), 2u);
+  // The dropped folder is its files' base folder, whatever its name's start.
+  EXPECT_EQ(TreeContents(Path("d2/翻译结果")).size(), 1u);
+  EXPECT_FALSE(fs::exists(Path("d22/翻译结果")));
+
+  for (int i = 0; i < 10; ++i) Write("d3/f" + std::to_string(i) + ".txt", "x");
+  service_->SetLatencyMs(40);
+  WhenRequests(service_->RequestCount() + 1, [&] { w.OnFilesDropped(1, 0, W(Path("d1"))); });
+  w.OnFilesDropped(1, 0, W(Path("d3")));
+  EXPECT_TRUE(Idle());
+  EXPECT_LT(Rows(), 10);
+}
+
+TEST_F(JobRunTest, ARowReTranslationWritesToItsOwnRowAfterASort) {
+  Write("a.htm", "<p>one</p>");
+  Write("b.htm", "<p>two</p>");
+  service_->QueueAnswers({FakeAnswer::kErrorCode});
+  service_->SetErrorNumber("54003");
+  window_->编辑框线程数.SetText(u"1");
+  ClickStart();
+  ASSERT_EQ(Rows(), 2);
+  ASSERT_EQ(FailedRows(), 1);
+  const int failed = Image(0) == 2 ? 0 : 1;
+  const std::string failedName = Cell(failed, 0);
+  // Sort so that the failed row moves, then re-translate it.
+  Window& w = *window_;
+  w.SortListByColumn(0);
+  w.SortListByColumn(0);
+  int row = 0;
+  while (Cell(row, 0) != failedName) ++row;
+  w.Corvane超列框.EnsureVisible(row);
+  SimulateCellClick(w, row);
+  w.OnListRowRightClick();
+  WaitForThreads();
+  EXPECT_EQ(FailedRows(), 0);
+  EXPECT_EQ(Cell(row, 0), failedName);
+  EXPECT_EQ(Cell(row, 1).rfind("100% 翻译结果：", 0), 0u) << Cell(row, 1);
+}
+
+TEST_F(JobRunTest, SortingTogglesItsDirectionAndIsRefusedDuringARun) {
+  Write("b.txt", "2");
+  Write("a.txt", "1");
+  Write("c.txt", "3");
+  ClickStart();
+  Window& w = *window_;
+  w.SortListByColumn(0);
+  const bool ascending = g_ListSortFlag == 1;
+  EXPECT_EQ(Cell(0, 0), ascending ? "a" : "c");
+  w.SortListByColumn(0);
+  EXPECT_EQ(Cell(0, 0), ascending ? "c" : "a");
+  EXPECT_EQ(w.Corvane超列框.GetColumnTitle(0).ToUtf8(), "文章标题");
+
+  service_->SetLatencyMs(60);
+  WhenRequests(service_->RequestCount() + 1, [&] { w.SortListByColumn(0); });
+  ClickStart();
+  bool refused = false;
+  for (const auto& r : boxes_.Requests()) refused |= r.text.ToUtf8() == "查询时不能排序！";
+  EXPECT_TRUE(refused);
+}
+
+TEST_F(JobRunTest, OpeningARowsFileAndShowingItSelected) {
+  Write("a.htm", "<p>one</p>");
+  ClickStart();
+  Window& w = *window_;
+  w.OpenRowFile(0, 0);
+  EXPECT_TRUE(launcher_.Mentions(Path("a.htm")));
+  CFakeInputState keys;
+  keys.SetKeyDown(kVkControl, true);
+  w.OpenRowFile(0, 2);
+  keys.SetKeyDown(kVkControl, false);
+  EXPECT_TRUE(launcher_.Mentions("翻译结果"));
+  // The status column and a missing file open nothing.
+  const size_t started = launcher_.Started().size();
+  w.OpenRowFile(0, 1);
+  fs::remove(Path("a.htm"));
+  w.OpenRowFile(0, 0);
+  w.OpenRowFile(-1, 0);
+  EXPECT_EQ(launcher_.Started().size(), started);
+}
+
+TEST_F(JobRunTest, AReplacedRunTakesNoStaleReTranslation) {
+  Write("a.htm", "<p>one</p>");
+  ClickStart();
+  ASSERT_EQ(Rows(), 1);
+  fs::remove_all(Path("翻译结果"));
+  // A re-translation of a.htm that ends after a new run has replaced the
+  // lists, in which file 0 is b.htm.
+  service_->SetLatencyMs(300);
+  Window& w = *window_;
+  const size_t sent = service_->RequestCount();
+  SimulateCellClick(w, 0);
+  w.OnListRowRightClick();
+  for (int i = 0; i < 5000 && service_->RequestCount() == sent; ++i) ProcessUiEventsOrWait(2);
+  fs::remove(Path("a.htm"));
+  Write("b.htm", "<p>b</p>");
+  ClickStart();
+  WaitForThreads();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Cell(0, 0), "b");
+  EXPECT_EQ(Image(0), 1);
+  // Only b's output: the stale translation wrote nothing.
+  EXPECT_EQ(TreeContents(Path("翻译结果")).size(), 1u);
+  EXPECT_EQ(w.输出文件列表.GetCount(), 1);
+}
+
+TEST_F(JobRunTest, ADueTimeDuringAUsersRunRunsAfterItWithoutAReport) {
+  Write("user/a.htm", "one");
+  Write("user/b.htm", "two");
+  Write("scheduled/c.htm", "three");
+  Window& w = *window_;
+  w.编辑框默认文件夹路径.SetText(W(Path("scheduled")));
+  SetRunFolderChooser([this](const CWString&, const CWString&) { return W(Path("user")); });
+  service_->SetLatencyMs(60);
+  WhenRequests(1, [&] { w.RunScheduledTask(); });
+  ClickStart();
+  EXPECT_TRUE(Idle());
+  // The user's run reported; the scheduled one ran after it, silently.
+  int reports = 0;
+  for (const auto& r : boxes_.Requests()) reports += r.text.ToUtf8().find("翻译完成") == 0 ? 1 : 0;
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(TreeContents(Path("scheduled/翻译结果")).size(), 1u);
+  EXPECT_EQ(TreeContents(Path("user/翻译结果")).size(), 2u);
+}
+
+TEST_F(JobRunTest, SingleModeTranslatesTheSourceBoxAndSummarises) {
+  SetBatch(false);
+  Window& w = *window_;
+  w.Corvane超级编辑框待翻译内容.SetText(u"hello\r\nworld");
+  // The result box shows the progress while the request is out.
+  service_->SetLatencyMs(100);
+  std::vector<std::string> shown;
+  QTimer sampler;
+  QObject::connect(&sampler, &QTimer::timeout,
+                   [&] { shown.push_back(w.Corvane超级编辑框翻译结果.GetText().ToUtf8()); });
+  sampler.start(5);
+  ClickStart();
+  EXPECT_EQ(w.Corvane按钮开始翻译.GetCaption().ToUtf8(), "停止翻译");
+  EXPECT_FALSE(w.Corvane按钮批量翻译.IsEnabled());
+  WaitForThreads();
+  sampler.stop();
+  EXPECT_TRUE(Idle());
+  EXPECT_TRUE(w.Corvane按钮批量翻译.IsEnabled());
+  EXPECT_NE(std::find_if(shown.begin(), shown.end(),
+                         [](const std::string& t) {
+                           return t.find("% 正在翻译（") != std::string::npos &&
+                                  t.find("字") < t.find("hello") &&
+                                  t.find("hello") != std::string::npos;
+                         }),
+            shown.end());
+  const std::string result = w.Corvane超级编辑框翻译结果.GetText().ToUtf8();
+  EXPECT_NE(result.find("hello"), std::string::npos) << result;
+  EXPECT_EQ(result.rfind("翻译失败：", 0), std::string::npos) << result;
+  const std::string summary = w.Corvane标签翻译结果.caption.ToUtf8();
+  EXPECT_EQ(summary.rfind("翻译结果：用时 ", 0), 0u) << summary;
+  EXPECT_NE(summary.find("，字数 "), std::string::npos) << summary;
+  EXPECT_NE(summary.find("，预估费用 "), std::string::npos) << summary;
+  EXPECT_EQ(summary.find("批未能翻译"), std::string::npos) << summary;
+}
+
+TEST_F(JobRunTest, AStopInSingleModeShowsTheFailureAndLeavesTheWalkerFree) {
+  SetBatch(false);
+  Window& w = *window_;
+  w.Corvane超级编辑框待翻译内容.SetText(u"hello");
+  service_->SetLatencyMs(400);
+  ClickStart();
+  PumpEvents();
+  ClickStart();  // the stop
+  WaitForThreads();
+  EXPECT_EQ(w.Corvane超级编辑框翻译结果.GetText().ToUtf8().rfind("翻译失败：", 0), 0u);
+  EXPECT_EQ(w.目录遍历.StopFlag(), 0);
+  service_->SetLatencyMs(0);
+  SetBatch(true);
+  Write("a.htm", "one");
+  ClickStart();
+  EXPECT_EQ(Rows(), 1);
+  EXPECT_EQ(FailedRows(), 0);
+}
+
+TEST_F(JobRunTest, PreviewWritesTheTextBesideTheProgramAndOpensIt) {
+  SetBatch(false);
+  Window& w = *window_;
+  w.Corvane超级编辑框待翻译内容.SetText(u"<b>源</b>");
+  w.PreviewAsHtml(&w.Corvane标签待翻译内容);
+  const std::string file = DataFolder().ToUtf8() + "待翻译内容.html";
+  EXPECT_EQ(ReadFileBytes(file), "<b>源</b>");
+  EXPECT_TRUE(launcher_.Mentions(file));
+}
+
+}  // namespace
+
+namespace {
+
+// A translator that gives nothing back for the line "two": its batch fails
+// although the others come back.
+std::string DropLineTwo(const std::string& line, const std::string&, const std::string& to) {
+  return line.find("two") != std::string::npos ? std::string() : to + ":" + line;
+}
+
+TEST_F(JobRunTest, APartialTranslationFailsTheRowAndWritesNothing) {
+  Write("a.htm", "<p>one</p><div>two</div>");
+  const auto before = TreeContents(base_);
+  service_->SetTranslator(DropLineTwo);
+  ClickStart();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Image(0), 2);
+  EXPECT_EQ(Cell(0, 1).rfind("翻译失败：", 0), 0u) << Cell(0, 1);
+  EXPECT_EQ(TreeContents(base_), before);
+}
+
+TEST_F(JobRunTest, SingleModeSaysWhenBatchesFailed) {
+  SetBatch(false);
+  Window& w = *window_;
+  w.Corvane超级编辑框待翻译内容.SetText(u"<p>one</p><div>two</div>");
+  service_->SetTranslator(DropLineTwo);
+  ClickStart();
+  WaitForThreads();
+  const std::string summary = w.Corvane标签翻译结果.caption.ToUtf8();
+  EXPECT_NE(summary.find("批未能翻译"), std::string::npos) << summary;
+}
+
+TEST_F(JobRunTest, ATranslationTheOutputCharsetCannotHoldFailsTheRow) {
+  Write("a.txt", "one");
+  window_->组合框文件输出编码.SetSelectedIndex(1);  // ANSI (GBK)
+  service_->SetTranslator([](const std::string& line, const std::string&, const std::string&) {
+    return "\xF0\x9F\x98\x80" + line;  // an emoji GBK cannot hold
+  });
+  ClickStart();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Image(0), 2) << Cell(0, 1);
+  EXPECT_FALSE(fs::exists(Path("翻译结果")));
+  EXPECT_EQ(ReadFileBytes(Path("a.txt")), "one");
+}
+
+TEST_F(JobRunTest, AnUnreadableSourceFailsItsRow) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  Write("a.htm", "one");
+  ::chmod(Path("a.htm").c_str(), 0);
+  ClickStart();
+  ::chmod(Path("a.htm").c_str(), 0600);
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Image(0), 2);
+  EXPECT_EQ(service_->RequestCount(), 0u);
+  EXPECT_EQ(ReadFileBytes(Path("a.htm")), "one");
+}
+
+TEST_F(JobRunTest, AClickInTheFirstDrainStopsTheRunInsteadOfStartingAnother) {
+  for (int i = 0; i < 5; ++i) Write("f" + std::to_string(i) + ".txt", "x");
+  int clicks = 0;
+  PostToUiThread([&] {
+    ++clicks;
+    ClickStart();
+  });
+  ClickStart();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(Idle());
+  EXPECT_LE(boxes_.Requests().size(), 1u);
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(service_->RequestCount(), 0u);
+  // The next click runs normally.
+  ClickStart();
+  EXPECT_EQ(Rows(), 5);
+}
+
+TEST_F(JobRunTest, AStopLeftFromTheLastRunDoesNotStopTheNext) {
+  for (int i = 0; i < 4; ++i) Write("f" + std::to_string(i) + ".txt", "x");
+  Window& w = *window_;
+  SetJobStopFlags(1, [&w](int32_t v) { w.目录遍历.SetStopFlag(v); });
+  ClickStart();
+  EXPECT_EQ(Rows(), 4);
+  EXPECT_EQ(FailedRows(), 0);
+}
+
+TEST_F(JobRunTest, AThreadCountBelowOneStillRunsOneWorker) {
+  Write("a.txt", "x");
+  Write("b.txt", "y");
+  window_->编辑框线程数.SetText(u"0");
+  ClickStart();
+  EXPECT_EQ(Rows(), 2);
+  EXPECT_EQ(FailedRows(), 0);
+}
+
+TEST_F(JobRunTest, APreviewThatCannotBeWrittenOpensNothing) {
+  Window& w = *window_;
+  const std::string file = DataFolder().ToUtf8() + "翻译结果.html";
+  fs::create_directories(file);  // a folder where the file should go
+  w.Corvane超级编辑框翻译结果.SetText(u"<b>译文</b>");
+  w.PreviewAsHtml(&w.Corvane标签翻译结果);
+  fs::remove(file);
+  EXPECT_TRUE(launcher_.Started().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JobRunTest, OutputCharsetFollowsTheInputOrTheChosenEncoding) {
+  Write("plain.txt", "one");               // UTF-8 without a BOM
+  Write("marked.txt", "\xEF\xBB\xBFtwo");  // UTF-8 with one
+  window_->选择框翻译文件名.SetChecked(0);
+  ClickStart();
+  ASSERT_EQ(FailedRows(), 0);
+  EXPECT_NE(ReadFileBytes(Path("翻译结果/plain.txt")).rfind("\xEF\xBB\xBF", 0), 0u);
+  EXPECT_EQ(ReadFileBytes(Path("翻译结果/marked.txt")).rfind("\xEF\xBB\xBF", 0), 0u);
+  window_->组合框文件输出编码.SetSelectedIndex(3);  // UTF-16: little-endian with FF FE
+  ClickStart();
+  ASSERT_EQ(FailedRows(), 0);
+  const std::string utf16 = ReadFileBytes(Path("翻译结果/plain.txt"));
+  EXPECT_EQ(utf16.rfind("\xFF\xFE", 0), 0u);
+  EXPECT_EQ(
+      CWString::FromUtf16LE(reinterpret_cast<const uint8_t*>(utf16.data()) + 2, utf16.size() - 2)
+              .ToUtf8()
+              .find("one") != std::string::npos,
+      true);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JobRunTest, ABlankTranslationFailsTheRowAndWritesNothing) {
+  Write("blank.txt", " \r\n ");
+  window_->选择框翻译文件名.SetChecked(0);
+  ClickStart();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Image(0), 2);
+  EXPECT_EQ(Cell(0, 1).rfind("翻译失败：", 0), 0u) << Cell(0, 1);
+  EXPECT_FALSE(fs::exists(Path("翻译结果")));
+  // So the retry takes it up again.
+  Retry();
+  EXPECT_EQ(Image(0), 2);
+}
+
+}  // namespace
