@@ -38,6 +38,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// "f<i>.txt", built by appending: GCC 12 reports a false overlap for
+// "f" + std::to_string(i) under -Werror.
+std::string NumberedFile(int i) {
+  std::string name = "f";
+  name += std::to_string(i);
+  name += ".txt";
+  return name;
+}
+
 using Window = rg_ZhuChuangKouLei;
 
 CWString W(const std::string& s) { return CWString::FromUtf8(s); }
@@ -237,7 +246,7 @@ TEST_F(JobRunTest, InPlaceOutputKeepsTheSourceInTheBackupTree) {
 }
 
 TEST_F(JobRunTest, TwelveFilesOnThreeWorkersNeverQueueMoreThanThree) {
-  for (int i = 0; i < 12; ++i) Write("f" + std::to_string(i) + ".txt", "text " + std::to_string(i));
+  for (int i = 0; i < 12; ++i) Write(NumberedFile(i), "text " + std::to_string(i));
   std::atomic<int> most{0};
   Window* w = window_.get();
   service_->SetLatencyMs(30);
@@ -266,7 +275,7 @@ TEST_F(JobRunTest, TwelveFilesOnThreeWorkersNeverQueueMoreThanThree) {
 }
 
 TEST_F(JobRunTest, AStopMidRunLeavesEverySourceAndQueuesNoMore) {
-  for (int i = 0; i < 20; ++i) Write("f" + std::to_string(i) + ".txt", "text " + std::to_string(i));
+  for (int i = 0; i < 20; ++i) Write(NumberedFile(i), "text " + std::to_string(i));
   const auto before = TreeContents(base_);
   service_->SetLatencyMs(40);
   window_->编辑框线程数.SetText(u"2");
@@ -650,7 +659,7 @@ TEST_F(JobRunTest, AnUnreadableSourceFailsItsRow) {
 }
 
 TEST_F(JobRunTest, AClickInTheFirstDrainStopsTheRunInsteadOfStartingAnother) {
-  for (int i = 0; i < 5; ++i) Write("f" + std::to_string(i) + ".txt", "x");
+  for (int i = 0; i < 5; ++i) Write(NumberedFile(i), "x");
   int clicks = 0;
   PostToUiThread([&] {
     ++clicks;
@@ -668,7 +677,7 @@ TEST_F(JobRunTest, AClickInTheFirstDrainStopsTheRunInsteadOfStartingAnother) {
 }
 
 TEST_F(JobRunTest, AStopLeftFromTheLastRunDoesNotStopTheNext) {
-  for (int i = 0; i < 4; ++i) Write("f" + std::to_string(i) + ".txt", "x");
+  for (int i = 0; i < 4; ++i) Write(NumberedFile(i), "x");
   Window& w = *window_;
   SetJobStopFlags(1, [&w](int32_t v) { w.目录遍历.SetStopFlag(v); });
   ClickStart();
