@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole project in
-# a Release build, again under AddressSanitizer and UndefinedBehaviorSanitizer
-# (the window tests too), and the threaded tests under ThreadSanitizer, with
-# warnings as errors in all three builds; then (with clang) a few seconds of
-# each fuzzing harness.
+# Installs what is missing, checks that every source keeps the committed
+# layout, builds, and runs every test: the whole project in a Release build,
+# again under AddressSanitizer and UndefinedBehaviorSanitizer (the window
+# tests too), the threaded tests under ThreadSanitizer (the components' with
+# the window layer), with warnings as errors in every build; then (with
+# clang) a few seconds of each fuzzing harness.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+bash scripts/check-format.sh
 jobs=$(nproc)
 
 run_suite() {  # build-dir cmake-args... -- ctest-args...
