@@ -265,7 +265,14 @@ void rg_CorvaneMuLuShuKuang1::CreateNewFolder() {
   if (IsUnloaded(item)) {
     LoadSubfolders(item);
     if (!self.IsSet()) return;
-    created = LocatePath(full);
+    // Its own item below the selected one: locating the path could pick
+    // another item, or none below a hidden folder.
+    if (ItemToPath(item) == parent) created = FindChild(item, name);
+    if (created >= 0) {
+      SelectAndFocus(created);
+    } else {
+      created = LocatePath(full);
+    }
   } else {
     created = tree.InsertItem(item, name, kFolderImage, kOpenFolderImage, 0, 0);
     if (created >= 0) tree.SetSelectedItem(created);

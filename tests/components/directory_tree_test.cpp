@@ -685,6 +685,27 @@ TEST_F(DirectoryTreeTest, NewFolderIsMadeSelectedAndEdited) {
   EXPECT_TRUE(boxes_.Requests().empty());
 }
 
+// A favourite below a hidden folder is never found by its path: the new
+// folder's own item below the favourite is the one put into editing.
+TEST_F(DirectoryTreeTest, NewFolderBelowAnUnloadedFavouriteEditsItsOwnItem) {
+  g_Settings.currentSection = u"目录树_收藏夹";
+  WriteSettingText(u"7名称", u"隐藏");
+  WriteSettingText(u"7路径", W(data_ + "/.hidden/"));
+  Build();
+  auto& t = Tree();
+  const int32_t favourite = Find(u"隐藏");
+  t.SetSelectedItem(favourite);
+  ASSERT_TRUE(dir_->IsUnloaded(favourite));
+  dir_->CreateNewFolder();
+  ASSERT_TRUE(t.IsLabelEditOpen());
+  EXPECT_EQ(t.GetParentItem(t.EditedItem()), favourite);
+  EXPECT_EQ(t.EditedItem(), t.GetSelectedItem());
+  const std::string made = SelectedPath();
+  EXPECT_EQ(made.rfind(data_ + "/.hidden/新文件夹", 0), 0u) << made;
+  EXPECT_TRUE(IsFolder(W(made)));
+  t.CommitLabelEdit();
+}
+
 TEST_F(DirectoryTreeTest, DropsReachTheOwner) {
   Build();
   std::vector<CWString> got;
