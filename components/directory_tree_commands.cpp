@@ -167,7 +167,9 @@ void rg_CorvaneMuLuShuKuang1::DeleteSelected() {
     // The box ran events: act only on the favourite that was asked about.
     const int32_t now = tree.GetSelectedItem();
     if (now < 0 || !IsFavourite(now) || tree.GetItemUserValue(now) != id) return;
-    if (withFolder) MoveToTrash(path);
+    // A stored path that is not absolute names no folder: never one of the
+    // working folder.
+    if (withFolder && PathExists(path)) MoveToTrash(path);
     const CWString key = CWString::FromInt(id);
     DeleteSetting(FavouritesSection(), key + u"名称");
     DeleteSetting(FavouritesSection(), key + u"路径");

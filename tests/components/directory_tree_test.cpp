@@ -579,6 +579,23 @@ TEST_F(DirectoryTreeTest, DeletingFoldersAndFavourites) {
   EXPECT_TRUE(Exists(home_ + "/.local/share/Trash/files/Work"));
 }
 
+// The trash would read a relative path against the working folder.
+TEST_F(DirectoryTreeTest, DeletingAFavouriteWithARelativePathTrashesNothing) {
+  g_Settings.currentSection = u"目录树_收藏夹";
+  WriteSettingText(u"8名称", u"相对");
+  WriteSettingText(u"8路径", u"Work");
+  Build();
+  ASSERT_EQ(chdir(data_.c_str()), 0);
+  Tree().SetSelectedItem(Find(u"相对"));
+  boxes_.Answer(kIdOk);
+  input_.SetKeyDown(0x11, true);
+  Key(kDel);
+  input_.SetKeyDown(0x11, false);
+  EXPECT_EQ(Find(u"相对"), -1);
+  EXPECT_TRUE(Exists(data_ + "/Work/Sub"));
+  ASSERT_EQ(chdir("/"), 0);
+}
+
 TEST_F(DirectoryTreeTest, FolderRenames) {
   Build();
   auto& t = Tree();
