@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/random.h"
 #include "components/component_events.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/file_operations.h"
@@ -721,6 +723,49 @@ TEST_F(DirectoryTreeTest, NewFolderBelowAnUnloadedFavouriteEditsItsOwnItem) {
   EXPECT_EQ(made.rfind(data_ + "/.hidden/新文件夹", 0), 0u) << made;
   EXPECT_TRUE(IsFolder(W(made)));
   t.CommitLabelEdit();
+}
+
+TEST_F(DirectoryTreeTest, NewFolderIsNeverOneThatExistedAndTellsAFailure) {
+  Build();
+  auto& t = Tree();
+  // The name the generator gives first, made beforehand for this second
+  // and the next: the command must take another number.
+  SeedRandom(1234);
+  const int32_t r = RandomValue() % 900 + 100;
+  SeedRandom(1234);
+  const long now = static_cast<long>(std::time(nullptr));
+  std::vector<std::string> taken;
+  for (long s : {now, now + 1}) {
+    taken.push_back(data_ + "/Other/新文件夹" + std::to_string(s) + std::to_string(r));
+    MakeDir(taken.back() + "/kept");
+  }
+  dir_->LocatePath(W(data_ + "/Other"));
+  dir_->CreateNewFolder();
+  ASSERT_TRUE(t.IsLabelEditOpen());
+  const std::string made = SelectedPath();
+  EXPECT_EQ(made.rfind(data_ + "/Other/新文件夹", 0), 0u) << made;
+  for (const std::string& p : taken) {
+    EXPECT_NE(made, p + "/");
+    EXPECT_TRUE(Exists(p + "/kept"));
+  }
+  t.CommitLabelEdit();
+  EXPECT_TRUE(boxes_.Requests().empty());
+
+  // A folder that cannot be written to: the box names the full path.
+  if (geteuid() == 0) return;
+  dir_->LocatePath(W(data_ + "/Work/Sub"));
+  chmod((data_ + "/Work/Sub").c_str(), 0500);
+  const int32_t count = t.itemCount;
+  dir_->CreateNewFolder();
+  chmod((data_ + "/Work/Sub").c_str(), 0700);
+  EXPECT_FALSE(t.IsLabelEditOpen());
+  EXPECT_EQ(t.itemCount, count);
+  ASSERT_EQ(boxes_.Requests().size(), 1u);
+  const std::string text = boxes_.Requests()[0].text.ToUtf8();
+  const std::string head = "创建文件夹失败：" + data_ + "/Work/Sub/新文件夹";
+  EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+  EXPECT_GT(text.size(), head.size());
+  EXPECT_EQ(boxes_.Requests()[0].caption, u"信息:");
 }
 
 TEST_F(DirectoryTreeTest, DropsReachTheOwner) {
