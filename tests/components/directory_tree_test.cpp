@@ -598,6 +598,45 @@ TEST_F(DirectoryTreeTest, DeletingAFavouriteWithARelativePathTrashesNothing) {
   ASSERT_EQ(chdir("/"), 0);
 }
 
+TEST_F(DirectoryTreeTest, CheckToggledRenameCommandAndAFailedTrash) {
+  Build();
+  auto& t = Tree();
+  int toggled = 0;
+  struct Sink : CBaseObject {
+    int* count = nullptr;
+    int32_t On() {
+      ++*count;
+      return 0;
+    }
+    CSelfPointer self{this};
+  } sink;
+  sink.count = &toggled;
+  dir_->SetCheckToggledHandler(&MemberHandler<&Sink::On>, sink.self.Pointer());
+  ASSERT_NE(t.rowCheckX[0], rg_CorvaneShuXingKuang::kNoX);
+  const int32_t y = t.margin + t.rowHeightPx / 2;
+  SimulateClick(t.itemCanvas, SimulatedButton::kLeft, t.rowCheckX[0] + t.glyphBox / 2, y);
+  PumpEvents();
+  EXPECT_EQ(toggled, 1);
+  EXPECT_EQ(t.GetItemCheckState(0), 1);
+
+  // "重命名" opens the editor on the selected folder.
+  dir_->LocatePath(W(data_ + "/Other"));
+  dir_->RunMenuCommand(M::kRename);
+  ASSERT_TRUE(t.IsLabelEditOpen());
+  EXPECT_EQ(t.EditedItem(), t.GetSelectedItem());
+  t.CommitLabelEdit();
+
+  // A folder the trash cannot take keeps its item, and nothing is told.
+  if (geteuid() == 0) return;
+  chmod(data_.c_str(), 0500);
+  boxes_.Answer(kIdOk);
+  Key(kDel);
+  chmod(data_.c_str(), 0700);
+  EXPECT_TRUE(Exists(data_ + "/Other"));
+  EXPECT_EQ(SelectedPath(), data_ + "/Other/");
+  EXPECT_EQ(boxes_.Requests().size(), 1u);
+}
+
 TEST_F(DirectoryTreeTest, FolderRenames) {
   Build();
   auto& t = Tree();
