@@ -238,7 +238,9 @@ void rg_CorvaneMuLuShuKuang1::TickChildren() {
 void rg_CorvaneMuLuShuKuang1::GoToClipboardPath() {
   const CWString text = GetClipboardText();
   if (PathExists(text)) {
-    GoToPath(IsFolder(text) ? text : DirectoryPart(text));
+    CWString folder = IsFolder(text) ? text : DirectoryPart(text);
+    if (folder.IsEmpty()) folder = u"/";  // a file at the top is held by "/"
+    GoToPath(folder);
     return;
   }
   ShowMessageBoxFor(this, u"剪贴板中的路径不存在：" + text);

@@ -1,6 +1,7 @@
 #include "components/directory_tree.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -532,6 +533,26 @@ TEST_F(DirectoryTreeTest, TickRefreshRebuildAndClipboardPath) {
   dir_->RunMenuCommand(M::kGoToClipboardPath);
   ASSERT_EQ(boxes_.Requests().size(), 1u);
   EXPECT_EQ(boxes_.Requests()[0].text, u"剪贴板中的路径不存在：no such path");
+}
+
+// A file at the top of the file system is held by "/".
+TEST_F(DirectoryTreeTest, AClipboardFileAtTheTopGoesToTheRoot) {
+  std::string top;
+  if (DIR* d = opendir("/")) {
+    while (dirent* e = readdir(d)) {
+      struct stat st;
+      const std::string p = std::string("/") + e->d_name;
+      if (top.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) top = p;
+    }
+    closedir(d);
+  }
+  if (top.empty()) GTEST_SKIP() << "no file at the top of the file system";
+  Build();
+  SetClipboardText(W(top));
+  Tree().SetSelectedItem(-1);
+  dir_->RunMenuCommand(M::kGoToClipboardPath);
+  EXPECT_EQ(SelectedPath(), "/");
+  EXPECT_TRUE(boxes_.Requests().empty());
 }
 
 TEST_F(DirectoryTreeTest, DeletingFoldersAndFavourites) {
