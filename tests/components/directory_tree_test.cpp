@@ -733,6 +733,23 @@ TEST_F(DirectoryTreeTest, FavouriteAndDriveLabelRenames) {
   EXPECT_FALSE(t.IsLabelEditOpen());
 }
 
+// The label is told from the drive's own suffix, not from a ":" in it.
+TEST_F(DirectoryTreeTest, ADriveLabelHoldingAColonIsEditedOnce) {
+  symlink((base_ + "/dev/sdc1").c_str(), (base_ + "/by-label/A:B").c_str());
+  Build();
+  auto& t = Tree();
+  const int32_t drive = Find(u"A:B (" + W(inner_) + u")");
+  ASSERT_GE(drive, 0);
+  t.SetSelectedItem(drive);
+  Key(kF2);
+  ASSERT_TRUE(t.IsLabelEditOpen());
+  EXPECT_EQ(t.labelEditor.GetText(), u"A:B");
+  t.labelEditor.SetText(u"C:D");
+  t.CommitLabelEdit();
+  EXPECT_EQ(t.GetItemText(drive), u"C:D (" + W(inner_) + u")");
+  EXPECT_EQ(labelCalls_, std::vector<std::string>{inner_ + "/=C:D"});
+}
+
 TEST_F(DirectoryTreeTest, NewFolderIsMadeSelectedAndEdited) {
   Build();
   auto& t = Tree();
