@@ -167,7 +167,9 @@ void rg_CorvaneMuLuShuKuang1::DeleteSelected() {
     // The box ran events: act only on the favourite that was asked about.
     const int32_t now = tree.GetSelectedItem();
     if (now < 0 || !IsFavourite(now) || tree.GetItemUserValue(now) != id) return;
-    if (withFolder) MoveToTrash(path);
+    // A stored path that is not absolute names no folder: never one of the
+    // working folder.
+    if (withFolder && PathExists(path)) MoveToTrash(path);
     const CWString key = CWString::FromInt(id);
     DeleteSetting(FavouritesSection(), key + u"名称");
     DeleteSetting(FavouritesSection(), key + u"路径");
@@ -236,7 +238,9 @@ void rg_CorvaneMuLuShuKuang1::TickChildren() {
 void rg_CorvaneMuLuShuKuang1::GoToClipboardPath() {
   const CWString text = GetClipboardText();
   if (PathExists(text)) {
-    GoToPath(IsFolder(text) ? text : DirectoryPart(text));
+    CWString folder = IsFolder(text) ? text : DirectoryPart(text);
+    if (folder.IsEmpty()) folder = u"/";  // a file at the top is held by "/"
+    GoToPath(folder);
     return;
   }
   ShowMessageBoxFor(this, u"剪贴板中的路径不存在：" + text);
@@ -265,7 +269,14 @@ void rg_CorvaneMuLuShuKuang1::CreateNewFolder() {
   if (IsUnloaded(item)) {
     LoadSubfolders(item);
     if (!self.IsSet()) return;
-    created = LocatePath(full);
+    // Its own item below the selected one: locating the path could pick
+    // another item, or none below a hidden folder.
+    if (ItemToPath(item) == parent) created = FindChild(item, name);
+    if (created >= 0) {
+      SelectAndFocus(created);
+    } else {
+      created = LocatePath(full);
+    }
   } else {
     created = tree.InsertItem(item, name, kFolderImage, kOpenFolderImage, 0, 0);
     if (created >= 0) tree.SetSelectedItem(created);

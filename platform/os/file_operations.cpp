@@ -63,7 +63,9 @@ bool CopyBytes(int in, int out) {
 bool CopyNative(const std::string& from, const std::string& to) {
   struct stat target;
   if (lstat(to.c_str(), &target) == 0) return false;
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO or device fails here instead of waiting
+  // for a writer forever; regular files ignore the flag.
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return false;
   struct stat st;
   if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -1,13 +1,16 @@
 #include "components/directory_tree.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/random.h"
 #include "components/component_events.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/file_operations.h"
@@ -532,6 +535,26 @@ TEST_F(DirectoryTreeTest, TickRefreshRebuildAndClipboardPath) {
   EXPECT_EQ(boxes_.Requests()[0].text, u"剪贴板中的路径不存在：no such path");
 }
 
+// A file at the top of the file system is held by "/".
+TEST_F(DirectoryTreeTest, AClipboardFileAtTheTopGoesToTheRoot) {
+  std::string top;
+  if (DIR* d = opendir("/")) {
+    while (dirent* e = readdir(d)) {
+      struct stat st;
+      const std::string p = std::string("/") + e->d_name;
+      if (top.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) top = p;
+    }
+    closedir(d);
+  }
+  if (top.empty()) GTEST_SKIP() << "no file at the top of the file system";
+  Build();
+  SetClipboardText(W(top));
+  Tree().SetSelectedItem(-1);
+  dir_->RunMenuCommand(M::kGoToClipboardPath);
+  EXPECT_EQ(SelectedPath(), "/");
+  EXPECT_TRUE(boxes_.Requests().empty());
+}
+
 TEST_F(DirectoryTreeTest, DeletingFoldersAndFavourites) {
   g_Settings.currentSection = u"目录树_收藏夹";
   WriteSettingText(u"7名称", u"工作");
@@ -577,6 +600,62 @@ TEST_F(DirectoryTreeTest, DeletingFoldersAndFavourites) {
   input_.SetKeyDown(0x11, false);
   EXPECT_FALSE(Exists(data_ + "/Work"));
   EXPECT_TRUE(Exists(home_ + "/.local/share/Trash/files/Work"));
+}
+
+// The trash would read a relative path against the working folder.
+TEST_F(DirectoryTreeTest, DeletingAFavouriteWithARelativePathTrashesNothing) {
+  g_Settings.currentSection = u"目录树_收藏夹";
+  WriteSettingText(u"8名称", u"相对");
+  WriteSettingText(u"8路径", u"Work");
+  Build();
+  ASSERT_EQ(chdir(data_.c_str()), 0);
+  Tree().SetSelectedItem(Find(u"相对"));
+  boxes_.Answer(kIdOk);
+  input_.SetKeyDown(0x11, true);
+  Key(kDel);
+  input_.SetKeyDown(0x11, false);
+  EXPECT_EQ(Find(u"相对"), -1);
+  EXPECT_TRUE(Exists(data_ + "/Work/Sub"));
+  ASSERT_EQ(chdir("/"), 0);
+}
+
+TEST_F(DirectoryTreeTest, CheckToggledRenameCommandAndAFailedTrash) {
+  Build();
+  auto& t = Tree();
+  int toggled = 0;
+  struct Sink : CBaseObject {
+    int* count = nullptr;
+    int32_t On() {
+      ++*count;
+      return 0;
+    }
+    CSelfPointer self{this};
+  } sink;
+  sink.count = &toggled;
+  dir_->SetCheckToggledHandler(&MemberHandler<&Sink::On>, sink.self.Pointer());
+  ASSERT_NE(t.rowCheckX[0], rg_CorvaneShuXingKuang::kNoX);
+  const int32_t y = t.margin + t.rowHeightPx / 2;
+  SimulateClick(t.itemCanvas, SimulatedButton::kLeft, t.rowCheckX[0] + t.glyphBox / 2, y);
+  PumpEvents();
+  EXPECT_EQ(toggled, 1);
+  EXPECT_EQ(t.GetItemCheckState(0), 1);
+
+  // "重命名" opens the editor on the selected folder.
+  dir_->LocatePath(W(data_ + "/Other"));
+  dir_->RunMenuCommand(M::kRename);
+  ASSERT_TRUE(t.IsLabelEditOpen());
+  EXPECT_EQ(t.EditedItem(), t.GetSelectedItem());
+  t.CommitLabelEdit();
+
+  // A folder the trash cannot take keeps its item, and nothing is told.
+  if (geteuid() == 0) return;
+  chmod(data_.c_str(), 0500);
+  boxes_.Answer(kIdOk);
+  Key(kDel);
+  chmod(data_.c_str(), 0700);
+  EXPECT_TRUE(Exists(data_ + "/Other"));
+  EXPECT_EQ(SelectedPath(), data_ + "/Other/");
+  EXPECT_EQ(boxes_.Requests().size(), 1u);
 }
 
 TEST_F(DirectoryTreeTest, FolderRenames) {
@@ -654,6 +733,23 @@ TEST_F(DirectoryTreeTest, FavouriteAndDriveLabelRenames) {
   EXPECT_FALSE(t.IsLabelEditOpen());
 }
 
+// The label is told from the drive's own suffix, not from a ":" in it.
+TEST_F(DirectoryTreeTest, ADriveLabelHoldingAColonIsEditedOnce) {
+  symlink((base_ + "/dev/sdc1").c_str(), (base_ + "/by-label/A:B").c_str());
+  Build();
+  auto& t = Tree();
+  const int32_t drive = Find(u"A:B (" + W(inner_) + u")");
+  ASSERT_GE(drive, 0);
+  t.SetSelectedItem(drive);
+  Key(kF2);
+  ASSERT_TRUE(t.IsLabelEditOpen());
+  EXPECT_EQ(t.labelEditor.GetText(), u"A:B");
+  t.labelEditor.SetText(u"C:D");
+  t.CommitLabelEdit();
+  EXPECT_EQ(t.GetItemText(drive), u"C:D (" + W(inner_) + u")");
+  EXPECT_EQ(labelCalls_, std::vector<std::string>{inner_ + "/=C:D"});
+}
+
 TEST_F(DirectoryTreeTest, NewFolderIsMadeSelectedAndEdited) {
   Build();
   auto& t = Tree();
@@ -683,6 +779,70 @@ TEST_F(DirectoryTreeTest, NewFolderIsMadeSelectedAndEdited) {
   dir_->CreateNewFolder();
   EXPECT_EQ(t.itemCount, count);
   EXPECT_TRUE(boxes_.Requests().empty());
+}
+
+// A favourite below a hidden folder is never found by its path: the new
+// folder's own item below the favourite is the one put into editing.
+TEST_F(DirectoryTreeTest, NewFolderBelowAnUnloadedFavouriteEditsItsOwnItem) {
+  g_Settings.currentSection = u"目录树_收藏夹";
+  WriteSettingText(u"7名称", u"隐藏");
+  WriteSettingText(u"7路径", W(data_ + "/.hidden/"));
+  Build();
+  auto& t = Tree();
+  const int32_t favourite = Find(u"隐藏");
+  t.SetSelectedItem(favourite);
+  ASSERT_TRUE(dir_->IsUnloaded(favourite));
+  dir_->CreateNewFolder();
+  ASSERT_TRUE(t.IsLabelEditOpen());
+  EXPECT_EQ(t.GetParentItem(t.EditedItem()), favourite);
+  EXPECT_EQ(t.EditedItem(), t.GetSelectedItem());
+  const std::string made = SelectedPath();
+  EXPECT_EQ(made.rfind(data_ + "/.hidden/新文件夹", 0), 0u) << made;
+  EXPECT_TRUE(IsFolder(W(made)));
+  t.CommitLabelEdit();
+}
+
+TEST_F(DirectoryTreeTest, NewFolderIsNeverOneThatExistedAndTellsAFailure) {
+  Build();
+  auto& t = Tree();
+  // The name the generator gives first, made beforehand for this second
+  // and the next: the command must take another number.
+  SeedRandom(1234);
+  const int32_t r = RandomValue() % 900 + 100;
+  SeedRandom(1234);
+  const long now = static_cast<long>(std::time(nullptr));
+  std::vector<std::string> taken;
+  for (long s : {now, now + 1}) {
+    taken.push_back(data_ + "/Other/新文件夹" + std::to_string(s) + std::to_string(r));
+    MakeDir(taken.back() + "/kept");
+  }
+  dir_->LocatePath(W(data_ + "/Other"));
+  dir_->CreateNewFolder();
+  ASSERT_TRUE(t.IsLabelEditOpen());
+  const std::string made = SelectedPath();
+  EXPECT_EQ(made.rfind(data_ + "/Other/新文件夹", 0), 0u) << made;
+  for (const std::string& p : taken) {
+    EXPECT_NE(made, p + "/");
+    EXPECT_TRUE(Exists(p + "/kept"));
+  }
+  t.CommitLabelEdit();
+  EXPECT_TRUE(boxes_.Requests().empty());
+
+  // A folder that cannot be written to: the box names the full path.
+  if (geteuid() == 0) return;
+  dir_->LocatePath(W(data_ + "/Work/Sub"));
+  chmod((data_ + "/Work/Sub").c_str(), 0500);
+  const int32_t count = t.itemCount;
+  dir_->CreateNewFolder();
+  chmod((data_ + "/Work/Sub").c_str(), 0700);
+  EXPECT_FALSE(t.IsLabelEditOpen());
+  EXPECT_EQ(t.itemCount, count);
+  ASSERT_EQ(boxes_.Requests().size(), 1u);
+  const std::string text = boxes_.Requests()[0].text.ToUtf8();
+  const std::string head = "创建文件夹失败：" + data_ + "/Work/Sub/新文件夹";
+  EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+  EXPECT_GT(text.size(), head.size());
+  EXPECT_EQ(boxes_.Requests()[0].caption, u"信息:");
 }
 
 TEST_F(DirectoryTreeTest, DropsReachTheOwner) {

@@ -108,6 +108,14 @@ TEST_F(FileOperationsTest, CopyNeverReplacesAndLeavesNoTemporaryFile) {
   EXPECT_EQ(EntryCount(dir_), 3);
 }
 
+// Opening a FIFO for reading waits for a writer: the copy must refuse it.
+TEST_F(FileOperationsTest, CopyRefusesAFifoWithoutWaiting) {
+  ASSERT_EQ(mkfifo((dir_ + "/pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(CopyFileNoReplace(W(dir_ + "/pipe"), W(dir_ + "/sub/pipe")));
+  EXPECT_EQ(EntryCount(dir_ + "/sub"), 0);
+  EXPECT_TRUE(Exists(dir_ + "/pipe"));
+}
+
 TEST_F(FileOperationsTest, MoveNeverReplaces) {
   EXPECT_FALSE(MoveNoReplace(W(dir_ + "/a.txt"), W(dir_ + "/b.txt")));
   EXPECT_EQ(ReadFileBytes(dir_ + "/a.txt"), "alpha");
