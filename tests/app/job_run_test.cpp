@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -250,9 +252,14 @@ TEST_F(JobRunTest, TwelveFilesOnThreeWorkersNeverQueueMoreThanThree) {
   std::atomic<int> most{0};
   Window* w = window_.get();
   service_->SetLatencyMs(30);
+  // The last files answer slowly, so that the countdown of the workers still
+  // busy stands long enough to be seen on a loaded machine.
+  std::atomic<int> answered{0};
   service_->SetTranslator(
-      [&most, w](const std::string& line, const std::string&, const std::string& to) {
+      [&most, &answered, w](const std::string& line, const std::string&, const std::string& to) {
         most = std::max(most.load(), w->线程池.QueuedPlusBusy());
+        if (line.rfind("text ", 0) == 0 && ++answered > 9)
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return to + ":" + line;
       });
   std::vector<std::string> captions;
