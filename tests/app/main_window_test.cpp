@@ -717,3 +717,28 @@ TEST_F(MainWindowTest, AFailedSaveOfTheSettingsFileIsToldOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Sogou controls stay hidden inside the opened settings group, while
+// the controls around them show; a saved setting still picks Sogou.
+TEST_F(MainWindowTest, TheSogouControlsStayHiddenInTheOpenedSettings) {
+  WriteUtf16File(DataFile(kSettingsFileName),
+                 "[主界面]\r\nCorvane按钮搜狗翻译=真\r\nCorvane按钮谷歌翻译=假\r\n");
+  Window& w = Open();
+  Click(w.Corvane按钮设置);
+  PumpEvents(5);
+  ASSERT_TRUE(w.分组框设置.IsShownOnScreen());
+  for (CWinControl* shown : std::initializer_list<CWinControl*>{
+           &w.编辑框有道应用ID, &w.编辑框百度AppID, &w.标签百度, &w.编辑框线程数})
+    EXPECT_TRUE(shown->IsShownOnScreen());
+  for (CWinControl* sogou : std::initializer_list<CWinControl*>{
+           &w.Corvane按钮搜狗翻译, &w.编辑框搜狗PID, &w.标签搜狗, &w.编辑框搜狗Key})
+    EXPECT_FALSE(sogou->IsShownOnScreen());
+  EXPECT_EQ(w.Corvane按钮搜狗翻译.checked, 1);
+  EXPECT_EQ(w.组合框目标语言new.GetItemCount(), g_SogouLanguageCodes.GetCount());
+  w.ApplySettings(0);
+  EXPECT_EQ(TranslationSettings.engineIndex, kEngineSogou);
+}
+
+}  // namespace
