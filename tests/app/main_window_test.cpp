@@ -742,3 +742,30 @@ TEST_F(MainWindowTest, TheSogouControlsStayHiddenInTheOpenedSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where settings controls overlap, the earlier one shows on top: the
+// default-folder button over the end of its edit box, the keyword button
+// over the end of its check box.
+TEST_F(MainWindowTest, TheSettingsButtonsLieOverTheirNeighbours) {
+  Window& w = Open();
+  Click(w.Corvane按钮设置);
+  PumpEvents(5);
+  const rg_WeiTuDuiXiangLei image = GrabWindowImage(w);
+  const int32_t gx = w.分组框设置.GetLeft();
+  const int32_t gy = w.分组框设置.GetTop();
+  const auto& folder = w.按钮默认文件夹路径;
+  const auto& edit = w.编辑框默认文件夹路径;
+  const int32_t fy = gy + folder.GetTop() + folder.GetHeight() / 2;
+  // The edit box's own white face, then its end under the button.
+  EXPECT_EQ(image.GetPixel(gx + edit.GetLeft() + 200, fy), 0xFFFFFFu);
+  EXPECT_NE(image.GetPixel(gx + folder.GetLeft() + 4, fy), 0xFFFFFFu);
+  // The keyword button's face is the same over the check box as past it.
+  const auto& keyword = w.按钮保留关键词;
+  const int32_t ky = gy + keyword.GetTop() + keyword.GetHeight() / 2;
+  EXPECT_EQ(image.GetPixel(gx + keyword.GetLeft() + 4, ky),
+            image.GetPixel(gx + keyword.GetLeft() + keyword.GetWidth() - 5, ky));
+}
+
+}  // namespace
