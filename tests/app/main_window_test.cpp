@@ -444,6 +444,20 @@ TEST_F(MainWindowTest, LaysTheSingleModePanelOutAtEverySize) {
     EXPECT_EQ(w.Corvane按钮复制.GetLeft() + w.Corvane按钮复制.GetWidth(),
               result.GetLeft() + result.GetWidth());
     EXPECT_EQ(w.Corvane标签翻译结果.GetLeft(), result.GetLeft());
+    EXPECT_EQ(w.Corvane标签翻译结果.GetWidth(),
+              source.GetWidth() - w.Corvane按钮复制.GetWidth() - 5);
+    EXPECT_EQ(w.Corvane标签待翻译内容.GetWidth(),
+              source.GetWidth() - w.Corvane按钮粘贴.GetWidth() - 5);
+    EXPECT_EQ(w.Corvane标签待翻译内容.GetLeft(), l);
+    // The banner keeps its height, the settings group its size at the
+    // list's top left; the schedule group stays where it was made.
+    EXPECT_EQ(w.Corvane品牌横幅.GetHeight(), 91);
+    EXPECT_EQ(w.分组框设置.GetLeft(), 0);
+    EXPECT_EQ(w.分组框设置.GetTop(), w.Corvane超列框.GetTop());
+    EXPECT_EQ(w.分组框设置.GetWidth(), 698);
+    EXPECT_EQ(w.分组框设置.GetHeight(), 455);
+    EXPECT_EQ(w.分组框计划任务.GetLeft(), 703);
+    EXPECT_EQ(w.布局器单篇翻译.GetTop(), w.Corvane超列框.GetTop());
   }
 }
 
@@ -455,6 +469,15 @@ TEST_F(MainWindowTest, TheBatchToggleSwitchesCaptionAndView) {
   EXPECT_TRUE(w.Corvane超列框.IsVisible());
   EXPECT_FALSE(w.布局器单篇翻译.IsVisible());
   EXPECT_EQ(w.Corvane超列框.GetWidth(), w.GetClientWidth());
+  for (auto [width, height] : {std::pair{1194, 821}, std::pair{900, 600}}) {
+    w.SetSize(width, height);
+    PumpEvents();
+    w.LayOut();
+    EXPECT_EQ(w.Corvane超列框.GetLeft(), 0);
+    EXPECT_EQ(w.Corvane超列框.GetWidth(), w.GetClientWidth());
+    EXPECT_EQ(w.Corvane超列框.GetTop() + w.Corvane超列框.GetHeight(), w.GetClientHeight());
+    EXPECT_TRUE(w.Corvane超列框.IsVisible());
+  }
   Click(w.Corvane按钮批量翻译);
   EXPECT_EQ(w.Corvane按钮开始翻译.GetCaption(), CWString(u"开始翻译"));
   EXPECT_FALSE(w.Corvane超列框.IsVisible());
