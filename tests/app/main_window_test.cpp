@@ -30,6 +30,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/screenshot.h"
 #include "platform/ui/test_input.h"
+#include "platform/ui/ui_thread.h"
 #include "services/settings_store.h"
 #include "tests/common/test_env.h"
 #include "tests/ui_common/gui_test_support.h"
@@ -789,6 +790,40 @@ TEST_F(MainWindowTest, TheSettingsButtonsLieOverTheirNeighbours) {
   const int32_t ky = gy + keyword.GetTop() + keyword.GetHeight() / 2;
   EXPECT_EQ(image.GetPixel(gx + keyword.GetLeft() + 4, ky),
             image.GetPixel(gx + keyword.GetLeft() + keyword.GetWidth() - 5, ky));
+}
+
+}  // namespace
+
+namespace {
+
+// The start routine sets the title before it loads the settings, so an
+// older file named after the title is taken over before any control reads
+// it; then it makes the main window, which shows the older file's choice.
+TEST_F(MainWindowTest, StartTakesOverTheOlderFileBeforeTheWindowReadsIt) {
+  WriteFileBytes(home_ + "/Corvane·Lumitra.ini",
+                 "[主界面]\r\nCorvane按钮谷歌翻译=假\r\nCorvane按钮有道翻译=真\r\n");
+  g_ProgramTitle = CWString();
+  g_AboutText = CWString();
+  g_Settings.valueHashes.Clear();
+  {
+    rg_QiDongLei program;
+    ASSERT_EQ(program.Start(), 1);
+    PumpEvents(5);
+    EXPECT_EQ(g_ProgramTitle, CWString(u"Corvane·Lumitra"));
+    EXPECT_TRUE(Exists(DataFile(kSettingsFileName)));
+    ASSERT_TRUE(program.mainWindow.IsCreated());
+    EXPECT_TRUE(program.mainWindow.IsMainWindow());
+    EXPECT_EQ(program.mainWindow.Corvane按钮有道翻译.checked, 1);
+    EXPECT_EQ(program.mainWindow.Corvane按钮谷歌翻译.checked, 0);
+    // The help text, with its blocks, in the empty source box.
+    const std::string about = g_AboutText.ToUtf8();
+    for (const char* block : {"功能：", "提示：", "操作："})
+      EXPECT_NE(about.find(block), std::string::npos) << block;
+    EXPECT_EQ(program.mainWindow.Corvane超级编辑框待翻译内容.GetText(), g_AboutText);
+    program.mainWindow.Destroy();
+  }
+  ResetQuittingForTests();
+  PumpEvents();
 }
 
 }  // namespace
