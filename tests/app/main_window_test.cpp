@@ -485,6 +485,12 @@ TEST_F(MainWindowTest, TheBatchToggleSwitchesCaptionAndView) {
   EXPECT_TRUE(w.布局器单篇翻译.IsVisible());
 }
 
+int32_t ItemOf(const rg_ZuHeLieBiaoKuang& list, const CWString& text) {
+  for (int32_t i = 0; i < list.GetItemCount(); ++i)
+    if (list.GetItemText(i) == text) return i;
+  return -1;
+}
+
 TEST_F(MainWindowTest, EngineClicksRebuildTheListsOnTheClock) {
   Window& w = Open();
   w.组合框来源语言new.SetSelectedIndex(0);  // 自动
@@ -507,6 +513,27 @@ TEST_F(MainWindowTest, EngineClicksRebuildTheListsOnTheClock) {
   // Item i of the target list is item i + 1 of the source list.
   for (int32_t i = 0; i < w.组合框目标语言new.GetItemCount(); ++i)
     ASSERT_EQ(w.组合框目标语言new.GetItemText(i), w.组合框来源语言new.GetItemText(i + 1));
+
+  // Names the next engine lacks fall back to item 0 of each list; names it
+  // has stay chosen.
+  CWString missing;
+  for (const auto& entry : g_GoogleLanguageCodes)
+    if (!g_YoudaoLanguageCodes.Contains(entry.first)) missing = entry.first;
+  ASSERT_FALSE(missing.IsEmpty());
+  w.组合框来源语言new.SetSelectedIndex(ItemOf(w.组合框来源语言new, missing));
+  w.组合框目标语言new.SetSelectedIndex(ItemOf(w.组合框目标语言new, missing));
+  ASSERT_EQ(w.组合框目标语言new.GetSelectedText(), missing);
+  Click(w.Corvane按钮有道翻译);
+  AdvanceClocks(10);
+  EXPECT_EQ(w.组合框目标语言new.GetItemCount(), g_YoudaoLanguageCodes.GetCount());
+  EXPECT_EQ(w.组合框来源语言new.GetSelectedIndex(), 0);
+  EXPECT_EQ(w.组合框目标语言new.GetSelectedIndex(), 0);
+  w.组合框来源语言new.SetSelectedIndex(ItemOf(w.组合框来源语言new, u"英语"));
+  w.组合框目标语言new.SetSelectedIndex(ItemOf(w.组合框目标语言new, u"中文简体"));
+  Click(w.Corvane按钮谷歌翻译);
+  AdvanceClocks(10);
+  EXPECT_EQ(w.组合框来源语言new.GetSelectedText(), CWString(u"英语"));
+  EXPECT_EQ(w.组合框目标语言new.GetSelectedText(), CWString(u"中文简体"));
 }
 
 TEST_F(MainWindowTest, LanguageLabelsSwapTheLanguages) {
