@@ -264,7 +264,8 @@ TEST_F(MainWindowTest, EveryKeyComesBackInANewWindow) {
   for (const KeyCase& c : cases) c.change(w);
   for (const KeyCase& c : cases) changed.push_back(c.read(w));
   w.Corvane计划任务.TimeList.InsertItem(-1, u"08:00:00", 0, -1, 0, 1);
-  w.Corvane计划任务.StartAtBootCheck.button.checked = 0;
+  ASSERT_EQ(w.Corvane计划任务.StartAtBootCheck.IsChecked(), 0);
+  w.Corvane计划任务.StartAtBootCheck.button.checked = 1;
   w.LoadOrSaveSettings(1);
 
   const std::string text = SettingsText();
@@ -279,6 +280,7 @@ TEST_F(MainWindowTest, EveryKeyComesBackInANewWindow) {
     EXPECT_EQ(cases[i].read(again), changed[i]) << cases[i].key;
   }
   EXPECT_EQ(again.Corvane计划任务.TimeList.itemCount, 1);
+  EXPECT_EQ(again.Corvane计划任务.StartAtBootCheck.IsChecked(), 1);
   EXPECT_EQ(again.Corvane按钮开始翻译.GetCaption(), CWString(u"选择文件夹开始翻译"));
   EXPECT_TRUE(again.按钮保留关键词.IsEnabled());
 }
