@@ -140,6 +140,9 @@ void rg_ZhuChuangKouLei::CreateLanguageControls() {
     l.label->Create(this, l.id, 575, l.top, 99, 24);
     BindLabel(*l.label);
   }
+  // The lists were made first and lie over the end of their labels.
+  组合框目标语言new.BringToTop();
+  组合框来源语言new.BringToTop();
 }
 
 void rg_ZhuChuangKouLei::CreateEngineAndModeButtons() {

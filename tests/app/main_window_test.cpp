@@ -28,6 +28,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/clock.h"
+#include "platform/ui/host_widgets.h"
 #include "platform/ui/screenshot.h"
 #include "platform/ui/test_input.h"
 #include "platform/ui/ui_thread.h"
@@ -853,6 +854,37 @@ TEST_F(MainWindowTest, StartTakesOverTheOlderFileBeforeTheWindowReadsIt) {
   }
   ResetQuittingForTests();
   PumpEvents();
+}
+
+}  // namespace
+
+namespace {
+
+// Where a control overlaps the end of its label, a click there reaches the
+// control, not the label: the language lists and the settings' edit boxes.
+TEST_F(MainWindowTest, ClicksOnAnOverlapReachTheControlNotItsLabel) {
+  Window& w = Open();
+  Click(w.Corvane按钮设置);
+  PumpEvents(5);
+  QWidget* window = WidgetFromHandle(w.GetSystemHandle());
+  ASSERT_NE(window, nullptr);
+  const int32_t gx = w.分组框设置.GetLeft(), gy = w.分组框设置.GetTop();
+  struct {
+    const CWinControl* control;
+    int32_t x, y;
+  } cases[] = {
+      {&w.组合框来源语言new, w.组合框来源语言new.GetLeft() + 1, w.组合框来源语言new.GetTop() + 12},
+      {&w.组合框目标语言new, w.组合框目标语言new.GetLeft() + 1, w.组合框目标语言new.GetTop() + 12},
+      {&w.编辑框百度AppID, gx + 178 + 4, gy + 63 + 15},
+      {&w.编辑框线程数, gx + 101 + 1, gy + 218 + 15},
+      {&w.编辑框默认文件夹路径, gx + 175 + 4, gy + 334 + 15},
+  };
+  for (const auto& c : cases) {
+    QWidget* target = WidgetFromHandle(c.control->GetSystemHandle());
+    QWidget* hit = window->childAt(c.x, c.y);
+    ASSERT_NE(hit, nullptr) << c.x << "," << c.y;
+    EXPECT_TRUE(hit == target || target->isAncestorOf(hit)) << c.x << "," << c.y;
+  }
 }
 
 }  // namespace
