@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <utility>
+#include <vector>
 
 #include "app/about_text.h"
 #include "app/deployment.h"
@@ -139,6 +140,9 @@ void rg_ZhuChuangKouLei::CreateLanguageControls() {
     l.label->Create(this, l.id, 575, l.top, 99, 24);
     BindLabel(*l.label);
   }
+  // The lists were made first and lie over the end of their labels.
+  组合框目标语言new.BringToTop();
+  组合框来源语言new.BringToTop();
 }
 
 void rg_ZhuChuangKouLei::CreateEngineAndModeButtons() {
@@ -211,6 +215,8 @@ void rg_ZhuChuangKouLei::CreateSettingsGroup() {
   group.SetText(u"设置");
   group.Hide();
   group.Create(this, 118, 5, 236, 698, 455);
+  // In creation order; see the end.
+  std::vector<CWinControl*> created;
 
   struct Edit {
     rg_BianJiKuang* box;
@@ -225,6 +231,7 @@ void rg_ZhuChuangKouLei::CreateSettingsGroup() {
     if (e.hidden) e.box->Hide();
     e.box->SetText(e.text);
     e.box->Create(&group, e.id, e.x, e.y, e.w, 30);
+    created.push_back(e.box);
   };
   struct Label {
     rg_BiaoQian* label;
@@ -237,6 +244,7 @@ void rg_ZhuChuangKouLei::CreateSettingsGroup() {
     if (l.hidden) l.label->Hide();
     l.label->SetText(l.caption);
     l.label->Create(&group, l.id, l.x, l.y, l.w, 30);
+    created.push_back(l.label);
     BindLabel(*l.label);
   };
   struct Section {
@@ -248,6 +256,7 @@ void rg_ZhuChuangKouLei::CreateSettingsGroup() {
     s.label->accentColour = 0xC06000;
     s.label->canvas.SetFontFromText(kFont13);
     s.label->Create(&group, s.id, s.x, s.y, 668, s.h);
+    created.push_back(s.label);
     s.label->SetCaption(s.caption);
     BindSectionLabel(*s.label);
   };
@@ -261,6 +270,7 @@ void rg_ZhuChuangKouLei::CreateSettingsGroup() {
     c.box->button.canvas.SetFontFromText(kFont11);
     c.box->button.checked = c.checked;
     c.box->Create(&group, c.id, c.x, c.y, c.w, 30);
+    created.push_back(c.box);
     c.box->SetCaption(c.caption);
     BindCheckBox(*c.box);
   };
@@ -268,11 +278,13 @@ void rg_ZhuChuangKouLei::CreateSettingsGroup() {
     b.SetFontFromText(kFont11);
     b.SetText(u"..");
     b.Create(&group, id, x, y, w, h);
+    created.push_back(&b);
     b.SetClickHandler(&MemberHandler<&Window::OnSettingsButtonClick>, self);
   };
   auto makeEncodings = [&](rg_ZuHeLieBiaoKuang& list, int32_t id, int32_t y) {
     list.SetFontFromText(kFont13);
     list.Create(&group, id, 485, y, 197, 30);
+    created.push_back(&list);
     Fill(list, {u"自动识别", u"ANSI", u"UTF-8", u"Unicode", u"Unicode BE"});
   };
 
@@ -310,6 +322,10 @@ void rg_ZhuChuangKouLei::CreateSettingsGroup() {
   makeLabel({&标签输入编码, 150, 402, 218, 83, u"输入编码：", false});
   makeEncodings(组合框文件输出编码, 151, 253);
   makeLabel({&标签输出编码, 152, 402, 253, 83, u"输出编码：", false});
+  // Where controls overlap, the earlier one lies on top (the ".." buttons
+  // over the end of their edit box and check box, an edit box over the end
+  // of its label): raise them from the last to the first.
+  for (auto it = created.rbegin(); it != created.rend(); ++it) (*it)->BringToTop();
 }
 
 void rg_ZhuChuangKouLei::CreateSingleModePanel() {

@@ -4,10 +4,10 @@
 # build/screenshots/batch.png. Builds the program first when needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ ! -x build/release/app/lumitra ]; then
+if [ ! -f build/release/CMakeCache.txt ]; then
   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/release -j 5 --target lumitra
 fi
+cmake --build build/release -j 5 --target lumitra >/dev/null
 out="$PWD/build/screenshots"
 mkdir -p "$out"
 work="$(mktemp -d)"

@@ -28,8 +28,10 @@
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/clock.h"
+#include "platform/ui/host_widgets.h"
 #include "platform/ui/screenshot.h"
 #include "platform/ui/test_input.h"
+#include "platform/ui/ui_thread.h"
 #include "services/settings_store.h"
 #include "tests/common/test_env.h"
 #include "tests/ui_common/gui_test_support.h"
@@ -263,7 +265,8 @@ TEST_F(MainWindowTest, EveryKeyComesBackInANewWindow) {
   for (const KeyCase& c : cases) c.change(w);
   for (const KeyCase& c : cases) changed.push_back(c.read(w));
   w.Corvane计划任务.TimeList.InsertItem(-1, u"08:00:00", 0, -1, 0, 1);
-  w.Corvane计划任务.StartAtBootCheck.button.checked = 0;
+  ASSERT_EQ(w.Corvane计划任务.StartAtBootCheck.IsChecked(), 0);
+  w.Corvane计划任务.StartAtBootCheck.button.checked = 1;
   w.LoadOrSaveSettings(1);
 
   const std::string text = SettingsText();
@@ -278,6 +281,7 @@ TEST_F(MainWindowTest, EveryKeyComesBackInANewWindow) {
     EXPECT_EQ(cases[i].read(again), changed[i]) << cases[i].key;
   }
   EXPECT_EQ(again.Corvane计划任务.TimeList.itemCount, 1);
+  EXPECT_EQ(again.Corvane计划任务.StartAtBootCheck.IsChecked(), 1);
   EXPECT_EQ(again.Corvane按钮开始翻译.GetCaption(), CWString(u"选择文件夹开始翻译"));
   EXPECT_TRUE(again.按钮保留关键词.IsEnabled());
 }
@@ -444,6 +448,20 @@ TEST_F(MainWindowTest, LaysTheSingleModePanelOutAtEverySize) {
     EXPECT_EQ(w.Corvane按钮复制.GetLeft() + w.Corvane按钮复制.GetWidth(),
               result.GetLeft() + result.GetWidth());
     EXPECT_EQ(w.Corvane标签翻译结果.GetLeft(), result.GetLeft());
+    EXPECT_EQ(w.Corvane标签翻译结果.GetWidth(),
+              source.GetWidth() - w.Corvane按钮复制.GetWidth() - 5);
+    EXPECT_EQ(w.Corvane标签待翻译内容.GetWidth(),
+              source.GetWidth() - w.Corvane按钮粘贴.GetWidth() - 5);
+    EXPECT_EQ(w.Corvane标签待翻译内容.GetLeft(), l);
+    // The banner keeps its height, the settings group its size at the
+    // list's top left; the schedule group stays where it was made.
+    EXPECT_EQ(w.Corvane品牌横幅.GetHeight(), 91);
+    EXPECT_EQ(w.分组框设置.GetLeft(), 0);
+    EXPECT_EQ(w.分组框设置.GetTop(), w.Corvane超列框.GetTop());
+    EXPECT_EQ(w.分组框设置.GetWidth(), 698);
+    EXPECT_EQ(w.分组框设置.GetHeight(), 455);
+    EXPECT_EQ(w.分组框计划任务.GetLeft(), 703);
+    EXPECT_EQ(w.布局器单篇翻译.GetTop(), w.Corvane超列框.GetTop());
   }
 }
 
@@ -455,10 +473,25 @@ TEST_F(MainWindowTest, TheBatchToggleSwitchesCaptionAndView) {
   EXPECT_TRUE(w.Corvane超列框.IsVisible());
   EXPECT_FALSE(w.布局器单篇翻译.IsVisible());
   EXPECT_EQ(w.Corvane超列框.GetWidth(), w.GetClientWidth());
+  for (auto [width, height] : {std::pair{1194, 821}, std::pair{900, 600}}) {
+    w.SetSize(width, height);
+    PumpEvents();
+    w.LayOut();
+    EXPECT_EQ(w.Corvane超列框.GetLeft(), 0);
+    EXPECT_EQ(w.Corvane超列框.GetWidth(), w.GetClientWidth());
+    EXPECT_EQ(w.Corvane超列框.GetTop() + w.Corvane超列框.GetHeight(), w.GetClientHeight());
+    EXPECT_TRUE(w.Corvane超列框.IsVisible());
+  }
   Click(w.Corvane按钮批量翻译);
   EXPECT_EQ(w.Corvane按钮开始翻译.GetCaption(), CWString(u"开始翻译"));
   EXPECT_FALSE(w.Corvane超列框.IsVisible());
   EXPECT_TRUE(w.布局器单篇翻译.IsVisible());
+}
+
+int32_t ItemOf(const rg_ZuHeLieBiaoKuang& list, const CWString& text) {
+  for (int32_t i = 0; i < list.GetItemCount(); ++i)
+    if (list.GetItemText(i) == text) return i;
+  return -1;
 }
 
 TEST_F(MainWindowTest, EngineClicksRebuildTheListsOnTheClock) {
@@ -483,6 +516,27 @@ TEST_F(MainWindowTest, EngineClicksRebuildTheListsOnTheClock) {
   // Item i of the target list is item i + 1 of the source list.
   for (int32_t i = 0; i < w.组合框目标语言new.GetItemCount(); ++i)
     ASSERT_EQ(w.组合框目标语言new.GetItemText(i), w.组合框来源语言new.GetItemText(i + 1));
+
+  // Names the next engine lacks fall back to item 0 of each list; names it
+  // has stay chosen.
+  CWString missing;
+  for (const auto& entry : g_GoogleLanguageCodes)
+    if (!g_YoudaoLanguageCodes.Contains(entry.first)) missing = entry.first;
+  ASSERT_FALSE(missing.IsEmpty());
+  w.组合框来源语言new.SetSelectedIndex(ItemOf(w.组合框来源语言new, missing));
+  w.组合框目标语言new.SetSelectedIndex(ItemOf(w.组合框目标语言new, missing));
+  ASSERT_EQ(w.组合框目标语言new.GetSelectedText(), missing);
+  Click(w.Corvane按钮有道翻译);
+  AdvanceClocks(10);
+  EXPECT_EQ(w.组合框目标语言new.GetItemCount(), g_YoudaoLanguageCodes.GetCount());
+  EXPECT_EQ(w.组合框来源语言new.GetSelectedIndex(), 0);
+  EXPECT_EQ(w.组合框目标语言new.GetSelectedIndex(), 0);
+  w.组合框来源语言new.SetSelectedIndex(ItemOf(w.组合框来源语言new, u"英语"));
+  w.组合框目标语言new.SetSelectedIndex(ItemOf(w.组合框目标语言new, u"中文简体"));
+  Click(w.Corvane按钮谷歌翻译);
+  AdvanceClocks(10);
+  EXPECT_EQ(w.组合框来源语言new.GetSelectedText(), CWString(u"英语"));
+  EXPECT_EQ(w.组合框目标语言new.GetSelectedText(), CWString(u"中文简体"));
 }
 
 TEST_F(MainWindowTest, LanguageLabelsSwapTheLanguages) {
@@ -714,6 +768,123 @@ TEST_F(MainWindowTest, AFailedSaveOfTheSettingsFileIsToldOnce) {
   ::rmdir(path.c_str());
   w.LoadOrSaveSettings(1);
   EXPECT_NE(SettingsText().find("编辑框线程数=3"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The Sogou controls stay hidden inside the opened settings group, while
+// the controls around them show; a saved setting still picks Sogou.
+TEST_F(MainWindowTest, TheSogouControlsStayHiddenInTheOpenedSettings) {
+  WriteUtf16File(DataFile(kSettingsFileName),
+                 "[主界面]\r\nCorvane按钮搜狗翻译=真\r\nCorvane按钮谷歌翻译=假\r\n");
+  Window& w = Open();
+  Click(w.Corvane按钮设置);
+  PumpEvents(5);
+  ASSERT_TRUE(w.分组框设置.IsShownOnScreen());
+  for (CWinControl* shown : std::initializer_list<CWinControl*>{
+           &w.编辑框有道应用ID, &w.编辑框百度AppID, &w.标签百度, &w.编辑框线程数})
+    EXPECT_TRUE(shown->IsShownOnScreen());
+  for (CWinControl* sogou : std::initializer_list<CWinControl*>{
+           &w.Corvane按钮搜狗翻译, &w.编辑框搜狗PID, &w.标签搜狗, &w.编辑框搜狗Key})
+    EXPECT_FALSE(sogou->IsShownOnScreen());
+  EXPECT_EQ(w.Corvane按钮搜狗翻译.checked, 1);
+  EXPECT_EQ(w.组合框目标语言new.GetItemCount(), g_SogouLanguageCodes.GetCount());
+  w.ApplySettings(0);
+  EXPECT_EQ(TranslationSettings.engineIndex, kEngineSogou);
+}
+
+}  // namespace
+
+namespace {
+
+// Where settings controls overlap, the earlier one shows on top: the
+// default-folder button over the end of its edit box, the keyword button
+// over the end of its check box.
+TEST_F(MainWindowTest, TheSettingsButtonsLieOverTheirNeighbours) {
+  Window& w = Open();
+  Click(w.Corvane按钮设置);
+  PumpEvents(5);
+  const rg_WeiTuDuiXiangLei image = GrabWindowImage(w);
+  const int32_t gx = w.分组框设置.GetLeft();
+  const int32_t gy = w.分组框设置.GetTop();
+  const auto& folder = w.按钮默认文件夹路径;
+  const auto& edit = w.编辑框默认文件夹路径;
+  const int32_t fy = gy + folder.GetTop() + folder.GetHeight() / 2;
+  // The edit box's own white face, then its end under the button.
+  EXPECT_EQ(image.GetPixel(gx + edit.GetLeft() + 200, fy), 0xFFFFFFu);
+  EXPECT_NE(image.GetPixel(gx + folder.GetLeft() + 4, fy), 0xFFFFFFu);
+  // The keyword button's face is the same over the check box as past it.
+  const auto& keyword = w.按钮保留关键词;
+  const int32_t ky = gy + keyword.GetTop() + keyword.GetHeight() / 2;
+  EXPECT_EQ(image.GetPixel(gx + keyword.GetLeft() + 4, ky),
+            image.GetPixel(gx + keyword.GetLeft() + keyword.GetWidth() - 5, ky));
+}
+
+}  // namespace
+
+namespace {
+
+// The start routine sets the title before it loads the settings, so an
+// older file named after the title is taken over before any control reads
+// it; then it makes the main window, which shows the older file's choice.
+TEST_F(MainWindowTest, StartTakesOverTheOlderFileBeforeTheWindowReadsIt) {
+  WriteFileBytes(home_ + "/Corvane·Lumitra.ini",
+                 "[主界面]\r\nCorvane按钮谷歌翻译=假\r\nCorvane按钮有道翻译=真\r\n");
+  g_ProgramTitle = CWString();
+  g_AboutText = CWString();
+  g_Settings.valueHashes.Clear();
+  {
+    rg_QiDongLei program;
+    ASSERT_EQ(program.Start(), 1);
+    PumpEvents(5);
+    EXPECT_EQ(g_ProgramTitle, CWString(u"Corvane·Lumitra"));
+    EXPECT_TRUE(Exists(DataFile(kSettingsFileName)));
+    ASSERT_TRUE(program.mainWindow.IsCreated());
+    EXPECT_TRUE(program.mainWindow.IsMainWindow());
+    EXPECT_EQ(program.mainWindow.Corvane按钮有道翻译.checked, 1);
+    EXPECT_EQ(program.mainWindow.Corvane按钮谷歌翻译.checked, 0);
+    // The help text, with its blocks, in the empty source box.
+    const std::string about = g_AboutText.ToUtf8();
+    for (const char* block : {"功能：", "提示：", "操作："})
+      EXPECT_NE(about.find(block), std::string::npos) << block;
+    EXPECT_EQ(program.mainWindow.Corvane超级编辑框待翻译内容.GetText(), g_AboutText);
+    program.mainWindow.Destroy();
+  }
+  ResetQuittingForTests();
+  PumpEvents();
+}
+
+}  // namespace
+
+namespace {
+
+// Where a control overlaps the end of its label, a click there reaches the
+// control, not the label: the language lists and the settings' edit boxes.
+TEST_F(MainWindowTest, ClicksOnAnOverlapReachTheControlNotItsLabel) {
+  Window& w = Open();
+  Click(w.Corvane按钮设置);
+  PumpEvents(5);
+  QWidget* window = WidgetFromHandle(w.GetSystemHandle());
+  ASSERT_NE(window, nullptr);
+  const int32_t gx = w.分组框设置.GetLeft(), gy = w.分组框设置.GetTop();
+  struct {
+    const CWinControl* control;
+    int32_t x, y;
+  } cases[] = {
+      {&w.组合框来源语言new, w.组合框来源语言new.GetLeft() + 1, w.组合框来源语言new.GetTop() + 12},
+      {&w.组合框目标语言new, w.组合框目标语言new.GetLeft() + 1, w.组合框目标语言new.GetTop() + 12},
+      {&w.编辑框百度AppID, gx + 178 + 4, gy + 63 + 15},
+      {&w.编辑框线程数, gx + 101 + 1, gy + 218 + 15},
+      {&w.编辑框默认文件夹路径, gx + 175 + 4, gy + 334 + 15},
+  };
+  for (const auto& c : cases) {
+    QWidget* target = WidgetFromHandle(c.control->GetSystemHandle());
+    QWidget* hit = window->childAt(c.x, c.y);
+    ASSERT_NE(hit, nullptr) << c.x << "," << c.y;
+    EXPECT_TRUE(hit == target || target->isAncestorOf(hit)) << c.x << "," << c.y;
+  }
 }
 
 }  // namespace
