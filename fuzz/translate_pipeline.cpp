@@ -36,9 +36,10 @@ void Identity(rg_CorvaneFanYiLei&, int32_t, CWString&, const CWString& batch, co
 
 // The code of the reference at text[at] as a browser reads it ("&name;",
 // "&#n;", "&#xh;", the ";" optional), or -1; `length` receives its length.
-// A browser reads a numeric reference without its ";" too, and 0, surrogates
-// and codes past U+10FFFF as U+FFFD; names without ";" are read from the
-// pipeline's table alike, as the pipeline reads them at a text's end.
+// A browser reads a numeric reference without its ";" too; 0, surrogates and
+// codes past U+10FFFF as U+FFFD; 0x80-0x9F as code page 1252. Names without
+// ";" are read from the pipeline's table alike, as the pipeline reads them at
+// a text's end.
 int64_t ReferenceAt(std::u16string_view text, size_t at, size_t& length) {
   auto isAlnum = [](char16_t c) {
     return (c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z');
@@ -60,6 +61,14 @@ int64_t ReferenceAt(std::u16string_view text, size_t at, size_t& length) {
     if (j == digits) return -1;
     if (j < text.size() && text[j] == u';') ++j;
     length = j - at;
+    if (code >= 0x80 && code <= 0x9F) {
+      // Code page 1252's characters, its five gaps as they are.
+      static constexpr char16_t kC1[32] = {
+          0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+          0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+          0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+      return kC1[code - 0x80];
+    }
     return code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF ? 0xFFFD : code;
   }
   while (j < text.size() && isAlnum(text[j])) ++j;
