@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "base/app_values.h"
@@ -117,8 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double fee = 0;
   translator->Translate(text, charCount, fee, -1);
   if (Shown(text.View()) != Shown(document.View())) {
-    std::fprintf(stderr, "source: %s\nresult: %s\n", document.ToUtf8().c_str(),
-                 text.ToUtf8().c_str());
+    // Written whole: the texts may hold NUL.
+    const std::string source = document.ToUtf8(), result = text.ToUtf8();
+    std::fprintf(stderr, "source: ");
+    std::fwrite(source.data(), 1, source.size(), stderr);
+    std::fprintf(stderr, "\nresult: ");
+    std::fwrite(result.data(), 1, result.size(), stderr);
+    std::fprintf(stderr, "\n");
   }
   FUZZ_CHECK(Shown(text.View()) == Shown(document.View()));
   return 0;

@@ -17,9 +17,6 @@ namespace {
 constexpr std::u16string_view kNbsp = u"&nbsp;";
 // The elements whose content is never sent, besides the tags.
 constexpr const char16_t* kHiddenElements = u"script,style,object";
-// The longest character reference taken for a blank at a range's end, "&"
-// and ";" included ("&#x000A0;").
-constexpr int kLongestBlankReference = 10;
 
 std::u16string_view TrimmedView(std::u16string_view s) {
   size_t b = 0, e = s.size();
@@ -230,6 +227,9 @@ std::u16string_view CleanText(std::u16string_view raw, CWString& scratch, bool& 
 }
 
 void TrimBlankRange(const char16_t* d, int& b, int& e) {
+  // A reference may be any length ("&#0000000032;"), and may end without its
+  // ";" at the range's end: the text is decoded from the range, and decoding
+  // reads it there.
   while (b < e) {
     b = static_cast<int>(SkipSpaceRun(d + b, d + e) - d);
     if (b == e) break;
@@ -238,23 +238,22 @@ void TrimBlankRange(const char16_t* d, int& b, int& e) {
       continue;
     }
     if (d[b] != u'&') break;
-    const char16_t* semi = FindUnit(d + b + 1, d + std::min(e, b + kLongestBlankReference), u';');
-    if (!semi ||
-        !IsBlankReference(std::u16string_view(d + b, static_cast<size_t>(semi + 1 - d - b))))
+    int j = b + 1;
+    while (j < e && IsReferenceUnit(d[j])) ++j;
+    if (j == e || d[j] != u';' ||
+        !IsBlankReference(std::u16string_view(d + b, static_cast<size_t>(j + 1 - b))))
       break;
-    b = static_cast<int>(semi + 1 - d);
+    b = j + 1;
   }
   while (e > b) {
     if (IsTrimBlank(d[e - 1])) {
       --e;
       continue;
     }
-    // A reference may end without its ";" at the range's end: the text is
-    // decoded from the range, and decoding reads it there.
-    int a = e - 2;
-    const int stop = std::max(b, e - kLongestBlankReference);
-    while (a >= stop && d[a] != u'&') --a;
-    if (a < stop || !IsBlankReference(std::u16string_view(d + a, static_cast<size_t>(e - a))))
+    int a = d[e - 1] == u';' ? e - 2 : e - 1;
+    while (a >= b && IsReferenceUnit(d[a])) --a;
+    if (a < b || d[a] != u'&' ||
+        !IsBlankReference(std::u16string_view(d + a, static_cast<size_t>(e - a))))
       break;
     e = a;
   }

@@ -135,6 +135,8 @@ TEST(DocumentPassTest, TrimBlankRangeCountsBlankReferences) {
       {u"&#32 a", u"&#32 a"},
       {u"&#32", u""},
       {u"2&#2", u"2"},
+      // However many leading zeros a reference has.
+      {u"&#0000000032;x&#000000010", u"x"},
       {u"&#32;&#10;", u""},
   };
   for (const auto& c : cases) {

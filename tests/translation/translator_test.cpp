@@ -545,6 +545,7 @@ TEST_F(TranslatorTest, BlanksAroundATextStayInPlace) {
       {u"<p>x&#33;</p>", u"<p>【x!】</p>"},
       // At a text's end a reference needs no ";" to be read as one.
       {u"<p>2&#2</p>", u"<p>【2】&#2</p>"},
+      {u"<p>x&#000000010</p>", u"<p>【x】&#000000010</p>"},
       // The line breaks of a value stay between its lines' translations.
       {u"<img alt=\"a\nb\">", u"<img alt=\"【a】\n【b】\">"},
       {u"<img title=\" a \r\n b\">", u"<img title=\" 【a】 \r\n 【b】\">"},
