@@ -1,7 +1,6 @@
 #include "translation/document_pass.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 
 #include "base/app_values.h"
@@ -34,7 +33,9 @@ bool IsBlankReference(std::u16string_view r) {
 
 // The reference-shaped stretch at s[at] == "&": the letters, digits and "#"
 // after it, and the ";" that ends them.
-bool IsReferenceUnit(char16_t c) { return c == u'#' || (c < 0x80 && std::isalnum(c)); }
+bool IsReferenceUnit(char16_t c) {
+  return (c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z') || c == u'#';
+}
 
 std::u16string_view ReferenceToken(std::u16string_view s, size_t at) {
   size_t j = at + 1;
@@ -227,6 +228,12 @@ std::u16string_view CleanText(std::u16string_view raw, CWString& scratch, bool& 
 }
 
 void TrimBlankRange(const char16_t* d, int& b, int& e) {
+  // Most ranges hold no reference at all.
+  if (!FindUnit(d + b, d + e, u'&')) {
+    while (b < e && IsTrimBlank(d[b])) ++b;
+    while (e > b && IsTrimBlank(d[e - 1])) --e;
+    return;
+  }
   // A reference may be any length ("&#0000000032;"), and may end without its
   // ";" at the range's end: the text is decoded from the range, and decoding
   // reads it there.
@@ -259,6 +266,39 @@ void TrimBlankRange(const char16_t* d, int& b, int& e) {
   }
 }
 
+namespace {
+
+// Appends the "&" at q of a translation ending at e, and returns where the
+// translation goes on: a reference that stands undecoded in `source` as it
+// stood, any other "&" as "&amp;". `kept` holds the source's undecoded
+// references once they are needed.
+[[gnu::noinline]] const char16_t* AppendAmpersand(
+    CWString& out, const char16_t* q, const char16_t* e, std::u16string_view source,
+    std::optional<std::vector<std::u16string_view>>& kept) {
+  if (!kept) kept = UndecodedReferences(source);
+  // The text after a reference may run on from it ("&#9" then "c").
+  const std::u16string_view rest(q, static_cast<size_t>(e - q));
+  size_t length = 0;
+  for (const std::u16string_view token : *kept) {
+    if (token.size() > length && rest.substr(0, token.size()) == token) length = token.size();
+  }
+  if (length == 0) {
+    out += u"&amp;";
+    return q + 1;
+  }
+  out.Str().append(q, length);
+  const char16_t* p = q + length;
+  // A unit that would lengthen a reference without its ";" ("&#x" then "b")
+  // is written as a reference of its own.
+  if (q[length - 1] != u';' && p < e && (IsReferenceUnit(*p) || *p == u';')) {
+    out += u"&#" + CWString::FromInt(*p) + u";";
+    ++p;
+  }
+  return p;
+}
+
+}  // namespace
+
 void AppendHtmlEscaped(CWString& out, std::u16string_view s, std::u16string_view source) {
   // The texts were sent decoded, so an "&" in a translation is a character:
   // written raw, "&lt;" would show as "<". A reference that decoding left in
@@ -266,34 +306,17 @@ void AppendHtmlEscaped(CWString& out, std::u16string_view s, std::u16string_view
   // written back as it stood.
   const char16_t* p = s.data();
   const char16_t* e = p + s.size();
-  std::vector<std::u16string_view> kept;
-  bool keptKnown = false;
+  std::optional<std::vector<std::u16string_view>> kept;
   static constexpr char16_t kSpecial[] = {u'&', u'"', u'<', u'>'};
   ForEachUnitOf(p, e, kSpecial, [&](const char16_t* q) {
     if (q < p) return true;  // inside a reference written as it stood
     out.Str().append(p, static_cast<size_t>(q - p));
-    p = q + 1;
     if (*q == u'&') {
-      if (!keptKnown) kept = UndecodedReferences(source), keptKnown = true;
-      // The text after a reference may run on from it ("&#9" then "c").
-      const std::u16string_view rest(q, static_cast<size_t>(e - q));
-      size_t length = 0;
-      for (const std::u16string_view token : kept) {
-        if (token.size() > length && rest.substr(0, token.size()) == token) length = token.size();
-      }
-      if (length > 0) {
-        out.Str().append(q, length);
-        p = q + length;
-        // A unit that would lengthen a reference without its ";" ("&#x" then
-        // "b") is written as a reference of its own.
-        if (q[length - 1] != u';' && p < e && (IsReferenceUnit(*p) || *p == u';')) {
-          out += u"&#" + CWString::FromInt(*p) + u";";
-          ++p;
-        }
-        return true;
-      }
+      p = AppendAmpersand(out, q, e, source, kept);
+      return true;
     }
-    out += *q == u'&' ? u"&amp;" : *q == u'"' ? u"&quot;" : *q == u'<' ? u"&lt;" : u"&gt;";
+    p = q + 1;
+    out += *q == u'"' ? u"&quot;" : *q == u'<' ? u"&lt;" : u"&gt;";
     return true;
   });
   out.Str().append(p, static_cast<size_t>(e - p));
