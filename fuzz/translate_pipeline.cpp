@@ -1,13 +1,12 @@
 // The whole translation pipeline on any document, with an engine that hands
 // every text back as it came: the document must come back whole, that is
 // equal to its source once character references are read on both sides (the
-// pipeline writes decoded text back, escaping only «"», «<» and «>»).
-//
-// LUMITRA_FUZZ_LIMITED=1 leaves out the inputs of known open faults of the
-// pipeline (see KnownOpenFault), so that a short run in CI stays green.
+// pipeline writes decoded text back, escaping «&», «"», «<» and «>»).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "base/app_values.h"
@@ -36,27 +35,49 @@ void Identity(rg_CorvaneFanYiLei&, int32_t, CWString&, const CWString& batch, co
   translations = sources;
 }
 
-// The code of the reference at text[at] ("&name;", "&#n;", "&#xh;"), or -1;
-// `length` receives its length.
+// The code of the reference at text[at] as a browser reads it ("&name;",
+// "&#n;", "&#xh;", the ";" optional), or -1; `length` receives its length.
+// A browser reads a numeric reference without its ";" too; 0, surrogates and
+// codes past U+10FFFF as U+FFFD; 0x80-0x9F as code page 1252. Names without
+// ";" are read from the pipeline's table alike, as the pipeline reads them at
+// a text's end.
 int64_t ReferenceAt(std::u16string_view text, size_t at, size_t& length) {
-  const size_t semicolon = text.find(u';', at);
-  if (semicolon == std::u16string_view::npos || semicolon - at > 32) return -1;
-  std::u16string_view body = text.substr(at + 1, semicolon - at - 1);
-  length = semicolon - at + 1;
-  if (body.empty()) return -1;
-  if (body[0] != u'#') return HtmlEntityCode(CWString(body));
-  const bool hex = body.size() > 1 && (body[1] == u'x' || body[1] == u'X');
-  body.remove_prefix(hex ? 2 : 1);
-  if (body.empty()) return -1;
-  int64_t code = 0;
-  for (char16_t c : body) {
-    int digit = c >= u'0' && c <= u'9' ? c - u'0' : -1;
-    if (hex && digit < 0 && (c | 0x20) >= u'a' && (c | 0x20) <= u'f')
-      digit = (c | 0x20) - u'a' + 10;
-    if (digit < 0) return -1;
-    code = code * (hex ? 16 : 10) + digit;
-    if (code > 0x10FFFF) return -1;
+  auto isAlnum = [](char16_t c) {
+    return (c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z');
+  };
+  size_t j = at + 1;
+  if (j < text.size() && text[j] == u'#') {
+    const bool hex = j + 1 < text.size() && (text[j + 1] | 0x20) == u'x';
+    j += hex ? 2 : 1;
+    const size_t digits = j;
+    int64_t code = 0;
+    for (; j < text.size(); ++j) {
+      const char16_t c = text[j];
+      int digit = c >= u'0' && c <= u'9' ? c - u'0' : -1;
+      if (hex && digit < 0 && (c | 0x20) >= u'a' && (c | 0x20) <= u'f')
+        digit = (c | 0x20) - u'a' + 10;
+      if (digit < 0) break;
+      code = std::min<int64_t>(code * (hex ? 16 : 10) + digit, 0x110000);
+    }
+    if (j == digits) return -1;
+    if (j < text.size() && text[j] == u';') ++j;
+    length = j - at;
+    if (code >= 0x80 && code <= 0x9F) {
+      // Code page 1252's characters, its five gaps as they are.
+      static constexpr char16_t kC1[32] = {
+          0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+          0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+          0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+      return kC1[code - 0x80];
+    }
+    return code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF ? 0xFFFD : code;
   }
+  while (j < text.size() && isAlnum(text[j])) ++j;
+  if (j == at + 1) return -1;
+  const int64_t code = HtmlEntityCode(CWString(text.substr(at + 1, j - at - 1)));
+  if (code < 0) return -1;
+  if (j < text.size() && text[j] == u';') ++j;
+  length = j - at;
   return code;
 }
 
@@ -81,44 +102,9 @@ std::u16string Shown(std::u16string_view text) {
   return out;
 }
 
-// Whether a value of the attribute (`start` is its lower-case name, "=" and
-// the quote) holds CR or LF or begins or ends with a blank; ASCII case is
-// ignored.
-bool AttributeValueAtRisk(std::u16string_view text, std::u16string_view start) {
-  std::u16string lower(text);
-  for (char16_t& c : lower) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  }
-  for (size_t at = lower.find(start); at != std::u16string::npos; at = lower.find(start, at + 1)) {
-    const size_t from = at + start.size();
-    const size_t end = lower.find(u'"', from);
-    const std::u16string_view value = std::u16string_view(lower).substr(from, end - from);
-    if (value.find_first_of(u"\r\n") != std::u16string_view::npos) return true;
-    if (!value.empty() && (value.front() <= u' ' || value.back() <= u' ')) return true;
-  }
-  return false;
-}
-
-// Inputs of faults the pipeline still has.
-bool KnownOpenFault(std::u16string_view text) {
-  // Character references: "&amp;lt;" is written back as "&lt;", "&#0;" as
-  // U+FFFD, and a text starting with a blank reference reads freed memory.
-  if (text.find(u'&') != std::u16string_view::npos) return true;
-  // U+00A0 and U+3000 next to a text are trimmed from the text but not from
-  // the range it replaces, so they vanish.
-  if (text.find_first_of(u"\u00A0\u3000") != std::u16string_view::npos) return true;
-  // In an "alt" or "title" value a line break is dropped («alt="a\nb"» comes
-  // back as «alt="ab"») and so are the blanks at its ends («alt=" a"»).
-  return AttributeValueAtRisk(text, u"alt=\"") || AttributeValueAtRisk(text, u"title=\"");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool limited = [] {
-    const char* v = std::getenv("LUMITRA_FUZZ_LIMITED");
-    return v && *v && *v != '0';
-  }();
   static rg_CorvaneFanYiLei* translator = [] {
     ResetAppValues();
     TranslationSettings.engineIndex = 3;  // a free engine: no keys needed
@@ -127,11 +113,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return t;
   }();
   const CWString document = FuzzText(FuzzBytes(data, size));
-  if (limited && KnownOpenFault(document.View())) return 0;
   CWString text = document;
   int32_t charCount = 0;
   double fee = 0;
   translator->Translate(text, charCount, fee, -1);
+  if (Shown(text.View()) != Shown(document.View())) {
+    // Written whole: the texts may hold NUL.
+    const std::string source = document.ToUtf8(), result = text.ToUtf8();
+    std::fprintf(stderr, "source: ");
+    std::fwrite(source.data(), 1, source.size(), stderr);
+    std::fprintf(stderr, "\nresult: ");
+    std::fwrite(result.data(), 1, result.size(), stderr);
+    std::fprintf(stderr, "\n");
+  }
   FUZZ_CHECK(Shown(text.View()) == Shown(document.View()));
   return 0;
 }

@@ -38,8 +38,7 @@ trap 'rm -rf "$runtime"' EXIT
 XDG_RUNTIME_DIR="$runtime" \
   TSAN_OPTIONS="suppressions=$PWD/scripts/tsan-ui.supp halt_on_error=1 second_deadlock_stack=1" \
   build/tsan-ui/tests/test_components --gtest_filter='*ThreadsTest.*'
-# A few seconds per harness (a minute or less in all). The pipeline's harness
-# leaves out the inputs of its known open faults (LUMITRA_FUZZ_LIMITED).
+# A few seconds per harness (a minute or less in all).
 if command -v clang++ >/dev/null; then
-  LUMITRA_FUZZ_JOBS=$jobs LUMITRA_FUZZ_LIMITED=1 bash scripts/fuzz.sh 7
+  LUMITRA_FUZZ_JOBS=$jobs bash scripts/fuzz.sh 7
 fi

@@ -32,10 +32,20 @@ bool ReadFourHex(std::u16string_view t, size_t at, int32_t& value) {
   return true;
 }
 
-// A character reference's value as UTF-16: a surrogate pair above U+FFFF, and
-// U+FFFD for 0, surrogate codes and values beyond U+10FFFF.
+// What HTML reads the references of 0x80-0x9F as: the characters of the
+// Windows code page 1252 ("&#150;" is an en dash on many older pages), the
+// five codes it leaves unassigned as themselves.
+constexpr char16_t kC1References[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// A character reference's value as UTF-16: a surrogate pair above U+FFFF,
+// U+FFFD for 0, surrogate codes and values beyond U+10FFFF, and the code page
+// 1252 character for 0x80-0x9F, as a browser reads them.
 void AppendCodePoint(char32_t cp, std::u16string& out) {
   if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacementChar;
+  if (cp >= 0x80 && cp <= 0x9F) cp = kC1References[cp - 0x80];
   if (cp > 0xFFFF) {
     cp -= 0x10000;
     out += static_cast<char16_t>(0xD800 + (cp >> 10));

@@ -23,7 +23,6 @@ constexpr int kMaxAttempts = 1000;
 // Status failures end the call at the attempt that finds this many before it.
 constexpr int kMaxStatusFailures = 5;
 constexpr int64_t kRateLimitPauseMs = 5000;
-constexpr char16_t kFormContentType[] = u"application/x-www-form-urlencoded";
 
 struct BingPageValues {
   CWString ig;
@@ -91,10 +90,8 @@ void rg_CorvaneFanYiLei::TranslateViaBingWeb(CWString& result, const CWString& u
     if (g_EngineStopRequested.load() != 0) break;
 
     if (token.IsEmpty()) {
-      CWString charset;
-      const CWString page =
-          web.FetchText(base + u"/translator/", nullptr, cookie, CWString(), u"-1", CWString(),
-                        userAgent, CWString(), charset, nullptr, 1);
+      const CWString page = FetchForEngine(
+          web, base + u"/translator/", {.cookie = cookie, .userAgent = userAgent, .retries = 1});
       // Parsed whole first, then replaced together.
       BingPageValues values = ReadPageValues(page);
       ig = std::move(values.ig);
@@ -111,10 +108,13 @@ void rg_CorvaneFanYiLei::TranslateViaBingWeb(CWString& result, const CWString& u
                          u"&_=" + CWString::FromInt(CurrentUnixSeconds());
     const CWString body =
         bodyStart + u"&token=" + UrlEncodeUtf8(token) + u"&key=" + UrlEncodeUtf8(key);
-    CWString charset;
-    const CWString reply =
-        web.FetchText(url, &body, cookie, CWString(), u"-1", kFormContentType, userAgent,
-                      u"Accept: application/json", charset, nullptr, 2);
+    const CWString reply = FetchForEngine(web, url,
+                                          {.postText = &body,
+                                           .cookie = cookie,
+                                           .contentType = kFormContentType,
+                                           .userAgent = userAgent,
+                                           .headerLines = kAcceptJson,
+                                           .retries = 2});
     // A stopped transfer says nothing of the service: the token stays.
     if (reply.IsEmpty() && g_EngineStopRequested.load() != 0) break;
     CWString parsed = reply;

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "base/app_values.h"
+#include "services/web_fetch.h"
 #include "text/file_helpers.h"
 
 CWString TranslationFailure(std::u16string_view reason) {
@@ -29,4 +30,11 @@ bool PauseUnlessStopped(int64_t milliseconds) {
 int64_t CurrentUnixSeconds() {
   using namespace std::chrono;
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+CWString FetchForEngine(rg_CorvaneWangYeFangWenLei& web, const CWString& url,
+                        const EngineFetch& fetch) {
+  CWString charset;
+  return web.FetchText(url, fetch.postText, fetch.cookie, CWString(), u"-1", fetch.contentType,
+                       fetch.userAgent, fetch.headerLines, charset, nullptr, fetch.retries);
 }

@@ -5,6 +5,8 @@
 
 #include "base/wstring.h"
 
+class rg_CorvaneWangYeFangWenLei;
+
 // What the translation pass and the engine clients share.
 
 // Every failure text begins with this; what follows says what failed.
@@ -20,3 +22,24 @@ bool PauseUnlessStopped(int64_t milliseconds);
 
 // Seconds since 1970-01-01 00:00:00 UTC.
 int64_t CurrentUnixSeconds();
+
+// What an engine client's fetch sets; the rest is the same for every client
+// (no proxy, no Referer, the charset and the raw body unused). Fill it with
+// designated initialisers, naming only what differs from these defaults
+// (every member has one, so that leaving it out is no warning).
+struct EngineFetch {
+  const CWString* postText = nullptr;  // nullptr: a GET
+  CWString cookie{};
+  CWString contentType{};
+  CWString userAgent{};  // "": the fetch's default
+  CWString headerLines{};
+  int32_t retries = 0;
+};
+
+// The form POST that most engine services take, answered in JSON.
+inline constexpr char16_t kFormContentType[] = u"application/x-www-form-urlencoded";
+inline constexpr char16_t kAcceptJson[] = u"Accept: application/json";
+
+// The reply body as text, "" when every attempt failed (FetchText).
+CWString FetchForEngine(rg_CorvaneWangYeFangWenLei& web, const CWString& url,
+                        const EngineFetch& fetch);

@@ -16,9 +16,6 @@ namespace {
 constexpr std::u16string_view kNbsp = u"&nbsp;";
 // The elements whose content is never sent, besides the tags.
 constexpr const char16_t* kHiddenElements = u"script,style,object";
-// The longest character reference taken for a blank at a range's end, "&"
-// and ";" included ("&#x000A0;").
-constexpr int kLongestBlankReference = 10;
 
 std::u16string_view TrimmedView(std::u16string_view s) {
   size_t b = 0, e = s.size();
@@ -32,6 +29,34 @@ std::u16string_view TrimmedView(std::u16string_view s) {
 bool IsBlankReference(std::u16string_view r) {
   const CWString decoded = DecodeCharEscapes(CWString(r), 1);
   return decoded.Length() == 1 && IsTrimBlank(decoded[0]);
+}
+
+// The reference-shaped stretch at s[at] == "&": the letters, digits and "#"
+// after it, and the ";" that ends them.
+bool IsReferenceUnit(char16_t c) {
+  return (c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z') || c == u'#';
+}
+
+std::u16string_view ReferenceToken(std::u16string_view s, size_t at) {
+  size_t j = at + 1;
+  while (j < s.size() && IsReferenceUnit(s[j])) ++j;
+  if (j < s.size() && s[j] == u';') ++j;
+  return s.substr(at, j - at);
+}
+
+// The reference-shaped stretches of a source that decoding copies as they
+// stand: names outside the entity table, hexadecimal forms other than four
+// digits, a missing ";" before the end of the source. A browser may read
+// them, so they must not come back escaped.
+std::vector<std::u16string_view> UndecodedReferences(std::u16string_view source) {
+  std::vector<std::u16string_view> out;
+  for (size_t i = source.find(u'&'); i != std::u16string_view::npos; i = source.find(u'&', i + 1)) {
+    const std::u16string_view token = ReferenceToken(source, i);
+    if (token.size() == 1) continue;
+    const bool readable = token.back() == u';' || i + token.size() == source.size();
+    if (!readable || DecodeCharEscapes(CWString(token), 1).View() == token) out.push_back(token);
+  }
+  return out;
 }
 
 // Mode 0 escapes begin with a backslash or a percent sign.
@@ -96,16 +121,25 @@ void CollectAttributeValues(const ScannedDocument& scan, int limit, AheadNumberi
       int b = valueStart, e = named.valueEnd;
       TrimBlankRange(work.Data(), b, e);
       TextPlace place{b, e - b, static_cast<int>(texts.attributeNumbers.size()), 0, true};
+      // Each piece keeps its range, so that what stands between the pieces
+      // (line breaks, blanks) stays between their translations.
+      auto addPiece = [&](int start, int end) {
+        TrimBlankRange(work.Data(), start, end);
+        if (end > start && numbering.Add(std::u16string_view(work.Data() + start,
+                                                             static_cast<size_t>(end - start)),
+                                         true, texts.attributeNumbers)) {
+          texts.attributePieces.emplace_back(start, end - start);
+          ++place.count;
+        }
+      };
       const std::u16string_view value(work.Data() + b, static_cast<size_t>(e - b));
       if (value.size() <= static_cast<size_t>(limit) &&
           value.find_first_of(u"\r\n") == std::u16string_view::npos) {
         // A short value on one line is one piece: the cutting would only trim it.
-        if (numbering.Add(value, true, texts.attributeNumbers)) ++place.count;
+        addPiece(b, e);
       } else {
-        for (const CWString& piece :
-             SplitText(SplitIntoSentenceLines(CWString(value), limit), u"\r\n", true, true)) {
-          if (numbering.Add(piece.View(), false, texts.attributeNumbers)) ++place.count;
-        }
+        for (const auto& [start, length] : SentenceLineRanges(CWString(value), limit))
+          addPiece(b + start, b + start + length);
       }
       if (place.count > 0) found.push_back(place);
     }
@@ -194,6 +228,15 @@ std::u16string_view CleanText(std::u16string_view raw, CWString& scratch, bool& 
 }
 
 void TrimBlankRange(const char16_t* d, int& b, int& e) {
+  // Most ranges hold no reference at all.
+  if (!FindUnit(d + b, d + e, u'&')) {
+    while (b < e && IsTrimBlank(d[b])) ++b;
+    while (e > b && IsTrimBlank(d[e - 1])) --e;
+    return;
+  }
+  // A reference may be any length ("&#0000000032;"), and may end without its
+  // ";" at the range's end: the text is decoded from the range, and decoding
+  // reads it there.
   while (b < e) {
     b = static_cast<int>(SkipSpaceRun(d + b, d + e) - d);
     if (b == e) break;
@@ -202,37 +245,78 @@ void TrimBlankRange(const char16_t* d, int& b, int& e) {
       continue;
     }
     if (d[b] != u'&') break;
-    const char16_t* semi = FindUnit(d + b + 1, d + std::min(e, b + kLongestBlankReference), u';');
-    if (!semi ||
-        !IsBlankReference(std::u16string_view(d + b, static_cast<size_t>(semi + 1 - d - b))))
+    int j = b + 1;
+    while (j < e && IsReferenceUnit(d[j])) ++j;
+    if (j == e || d[j] != u';' ||
+        !IsBlankReference(std::u16string_view(d + b, static_cast<size_t>(j + 1 - b))))
       break;
-    b = static_cast<int>(semi + 1 - d);
+    b = j + 1;
   }
   while (e > b) {
     if (IsTrimBlank(d[e - 1])) {
       --e;
       continue;
     }
-    if (d[e - 1] != u';') break;
-    int a = e - 2;
-    const int stop = std::max(b, e - kLongestBlankReference);
-    while (a >= stop && d[a] != u'&') --a;
-    if (a < stop || !IsBlankReference(std::u16string_view(d + a, static_cast<size_t>(e - a))))
+    int a = d[e - 1] == u';' ? e - 2 : e - 1;
+    while (a >= b && IsReferenceUnit(d[a])) --a;
+    if (a < b || d[a] != u'&' ||
+        !IsBlankReference(std::u16string_view(d + a, static_cast<size_t>(e - a))))
       break;
     e = a;
   }
 }
 
-void AppendHtmlEscaped(CWString& out, std::u16string_view s) {
+namespace {
+
+// Appends the "&" at q of a translation ending at e, and returns where the
+// translation goes on: a reference that stands undecoded in `source` as it
+// stood, any other "&" as "&amp;". `kept` holds the source's undecoded
+// references once they are needed.
+[[gnu::noinline]] const char16_t* AppendAmpersand(
+    CWString& out, const char16_t* q, const char16_t* e, std::u16string_view source,
+    std::optional<std::vector<std::u16string_view>>& kept) {
+  if (!kept) kept = UndecodedReferences(source);
+  // The text after a reference may run on from it ("&#9" then "c").
+  const std::u16string_view rest(q, static_cast<size_t>(e - q));
+  size_t length = 0;
+  for (const std::u16string_view token : *kept) {
+    if (token.size() > length && rest.substr(0, token.size()) == token) length = token.size();
+  }
+  if (length == 0) {
+    out += u"&amp;";
+    return q + 1;
+  }
+  out.Str().append(q, length);
+  const char16_t* p = q + length;
+  // A unit that would lengthen a reference without its ";" ("&#x" then "b")
+  // is written as a reference of its own.
+  if (q[length - 1] != u';' && p < e && (IsReferenceUnit(*p) || *p == u';')) {
+    out += u"&#" + CWString::FromInt(*p) + u";";
+    ++p;
+  }
+  return p;
+}
+
+}  // namespace
+
+void AppendHtmlEscaped(CWString& out, std::u16string_view s, std::u16string_view source) {
   // The texts were sent decoded, so an "&" in a translation is a character:
-  // written raw, "&lt;" would show as "<".
+  // written raw, "&lt;" would show as "<". A reference that decoding left in
+  // the source ("&hellip;", "&#x41;") was sent as it stood, though, and is
+  // written back as it stood.
   const char16_t* p = s.data();
   const char16_t* e = p + s.size();
+  std::optional<std::vector<std::u16string_view>> kept;
   static constexpr char16_t kSpecial[] = {u'&', u'"', u'<', u'>'};
   ForEachUnitOf(p, e, kSpecial, [&](const char16_t* q) {
+    if (q < p) return true;  // inside a reference written as it stood
     out.Str().append(p, static_cast<size_t>(q - p));
-    out += *q == u'&' ? u"&amp;" : *q == u'"' ? u"&quot;" : *q == u'<' ? u"&lt;" : u"&gt;";
+    if (*q == u'&') {
+      p = AppendAmpersand(out, q, e, source, kept);
+      return true;
+    }
     p = q + 1;
+    out += *q == u'"' ? u"&quot;" : *q == u'<' ? u"&lt;" : u"&gt;";
     return true;
   });
   out.Str().append(p, static_cast<size_t>(e - p));
@@ -346,14 +430,27 @@ CWString Reassemble(const CWString& work, const CollectedTexts& texts,
       // A place whose text came back untranslated keeps its own characters.
       out.Str().append(work.Str(), static_cast<size_t>(p->start), static_cast<size_t>(p->length));
     } else {
+      int at = p->start;
       for (const int* k = numbers; k != numbers + p->count; ++k) {
+        if (p->attribute) {
+          // What stood between the pieces of a value stays between them.
+          const auto [start, length] =
+              texts.attributePieces[static_cast<size_t>(k - numbers + p->first)];
+          out.Str().append(work.Str(), static_cast<size_t>(at), static_cast<size_t>(start - at));
+          at = start + length;
+        }
         // Attribute values are always escaped, so markup is never broken.
         if (p->attribute || !noHtmlEscape) {
-          AppendHtmlEscaped(out, translations.Of(*k));
+          AppendHtmlEscaped(
+              out, translations.Of(*k),
+              std::u16string_view(work.Data() + p->start, static_cast<size_t>(p->length)));
         } else {
           out.Str() += translations.Of(*k);
         }
       }
+      if (p->attribute)
+        out.Str().append(work.Str(), static_cast<size_t>(at),
+                         static_cast<size_t>(p->start + p->length - at));
     }
     copied = p->start + p->length;
   }

@@ -254,6 +254,9 @@ struct CollectedTexts {
   // tag) is left to that line.
   std::vector<TextPlace> attributePlaces, bodyPlaces;
   std::vector<int> attributeNumbers, bodyNumbers;
+  // Where each text of attributeNumbers stands in the work text (start,
+  // length): the pieces of a value lie inside its place, in order.
+  std::vector<std::pair<int, int>> attributePieces;
 };
 
 // Collects the texts of the scanned work text, cut at the batch limit.
@@ -298,11 +301,13 @@ CWString Reassemble(const CWString& work, const CollectedTexts& texts,
 CWString DecodedSegment(const CWString& raw);
 
 // Narrows [b, e) of d past the blanks at both ends, with the set texts are
-// trimmed with and a blank written as a character reference counted as one.
+// trimmed with and a blank written as a character reference counted as one
+// (at the range's end also without its ";", as decoding the range reads it).
 void TrimBlankRange(const char16_t* d, int& b, int& e);
 
 // Appends the text with "&", the double quote, "<" and ">" written as
-// references.
-void AppendHtmlEscaped(CWString& out, std::u16string_view s);
+// references, except that a reference which stands undecoded in `source`
+// (the place the text replaces) is written as it stands.
+void AppendHtmlEscaped(CWString& out, std::u16string_view s, std::u16string_view source);
 
 }  // namespace document_pass

@@ -89,10 +89,12 @@ void rg_CorvaneFanYiLei::TranslateViaGoogleWeb(CWString& result, const CWString&
                          sourceParam + u"&tl=" + targetParam + u"&hl=" + targetParam +
                          u"&soc-app=1&soc-platform=1&soc-device=1&_reqid=" +
                          CWString::FromInt(NextRequestNumber()) + u"&rt=c";
-    CWString charset;
-    CWString reply =
-        web.FetchText(url, &body, cookie, CWString(), u"-1", u"application/x-www-form-urlencoded",
-                      CWString(), u"Accept: application/json", charset, nullptr, 2);
+    CWString reply = FetchForEngine(web, url,
+                                    {.postText = &body,
+                                     .cookie = cookie,
+                                     .contentType = kFormContentType,
+                                     .headerLines = kAcceptJson,
+                                     .retries = 2});
 
     // The reply's [0][2] is a JSON string that holds the inner document.
     json.Parse(reply);

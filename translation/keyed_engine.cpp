@@ -8,6 +8,7 @@
 #include "services/digests.h"
 #include "services/web_fetch.h"
 #include "text/url_html_text.h"
+#include "translation/client_support.h"
 #include "translation/engine_tables.h"
 
 namespace {
@@ -88,10 +89,9 @@ void RunKeyedEngine(const KeyedEngine& engine, CWString& result, const CWString&
       const CWString salt = MakeKeyedSalt();
       KeyedForm form;
       engine.BuildForm(KeyedAttempt{text, from, targetCode, credentials, salt}, form);
-      CWString charset;
-      body = fetch.FetchText(url, &form.Body(), CWString(), CWString(), u"-1",
-                             u"application/x-www-form-urlencoded", CWString(),
-                             u"Accept: application/json", charset, nullptr, 0);
+      body = FetchForEngine(
+          fetch, url,
+          {.postText = &form.Body(), .contentType = kFormContentType, .headerLines = kAcceptJson});
     }
     reply.Parse(body);
     if (engine.ReadSuccess(reply, batch, result, sourceSegments, translationSegments)) return;

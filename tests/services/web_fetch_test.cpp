@@ -12,9 +12,7 @@
 #include "services/http_access.h"
 #include "tests/common/scoped_env.h"
 
-#ifdef LUMITRA_HAVE_HTTPLIB
 #include "tests/common/fake_http_server.h"
-#endif
 
 namespace {
 
@@ -139,8 +137,6 @@ TEST(WebFetchTest, HasTheStandardOperations) {
   EXPECT_FALSE(copy->IsEqual(fetch));
   EXPECT_EQ(g_DefaultUserAgent.Left(11), u"Mozilla/5.0");
 }
-
-#ifdef LUMITRA_HAVE_HTTPLIB
 
 // One FetchText call with the arguments a test cares about.
 struct Call {
@@ -826,7 +822,5 @@ TEST_F(WebFetchServerTest, AStopRequestEndsTheTransferInProgress) {
   }
   g_EngineStopRequested = 0;
 }
-
-#endif  // LUMITRA_HAVE_HTTPLIB
 
 }  // namespace

@@ -89,6 +89,10 @@ TEST(DecodeCharEscapesTest, HtmlReferences) {
       {u"&#x0000;", u"\uFFFD"},
       {u"&#xd83d;", u"\uFFFD"},
       {u"&#65535;", u"\uFFFF"},
+      // 0x80-0x9F are read as a browser reads them: code page 1252's
+      // characters, its five gaps as they are.
+      {u"&#150;&#x0080;&#159;", u"\u2013\u20AC\u0178"},
+      {u"&#129;&#157;&#127;&#160;", u"\u0081\u009D\u007F\u00A0"},
       // Escapes are not decoded in this mode.
       {u"\\u4e2d %u4e2d", u"\\u4e2d %u4e2d"},
   };

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#ifdef LUMITRA_HAVE_HTTPLIB
-
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -433,5 +431,3 @@ TEST(BingWebClientThreadsTest, TwoThreadsShareOneTranslationObject) {
 }
 
 }  // namespace
-
-#endif  // LUMITRA_HAVE_HTTPLIB

@@ -130,7 +130,13 @@ TEST(DocumentPassTest, TrimBlankRangeCountsBlankReferences) {
       {u"\u3000\u00A0a\u3000", u"a"},
       {u"&#12288;&#160;a&#32;&nbsp;", u"a"},
       {u"&#33;a&amp;", u"&#33;a&amp;"},
-      {u"&#32", u"&#32"},
+      // Without its ";" a reference is one only at the range's end, where
+      // decoding the text reads it.
+      {u"&#32 a", u"&#32 a"},
+      {u"&#32", u""},
+      {u"2&#2", u"2"},
+      // However many leading zeros a reference has.
+      {u"&#0000000032;x&#000000010", u"x"},
       {u"&#32;&#10;", u""},
   };
   for (const auto& c : cases) {
@@ -188,6 +194,7 @@ TEST(DocumentPassTest, ReassembleWritesWholePlacesOnly) {
   EXPECT_EQ(Reassemble(scan.Work(), texts, translations, false),
             u"<img alt=\"One. Two.\"><p>X</p><p>&lt;y&gt;</p>");
   translations.Put(1, u"2");
+  // The blank between the value's two texts stays between their translations.
   EXPECT_EQ(Reassemble(scan.Work(), texts, translations, true),
-            u"<img alt=\"1&amp;2\"><p>X</p><p><y></p>");
+            u"<img alt=\"1&amp; 2\"><p>X</p><p><y></p>");
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#ifdef LUMITRA_HAVE_HTTPLIB
-
 #include <rapidjson/document.h>
 
 #include <atomic>
@@ -328,5 +326,3 @@ TEST(GoogleWebClientThreadsTest, RequestNumbersAreUniqueAcrossThreads) {
 }
 
 }  // namespace
-
-#endif  // LUMITRA_HAVE_HTTPLIB

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#ifdef LUMITRA_HAVE_HTTPLIB
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -523,5 +521,3 @@ TEST(KeyedClientThreadsTest, ConcurrentCallsShareNothingButTheService) {
 }
 
 }  // namespace
-
-#endif  // LUMITRA_HAVE_HTTPLIB

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#ifdef LUMITRA_HAVE_HTTPLIB
-
 #include <memory>
 #include <string>
 #include <thread>
@@ -185,5 +183,3 @@ TEST(KeyedPipelineThreadsTest, TwoThreadsShareOneTranslationObject) {
 }
 
 }  // namespace
-
-#endif  // LUMITRA_HAVE_HTTPLIB

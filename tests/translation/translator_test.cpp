@@ -543,6 +543,12 @@ TEST_F(TranslatorTest, BlanksAroundATextStayInPlace) {
       {u"<img title=\"&nbsp;B&#32;\">", u"<img title=\"\u3000【B】&#32;\">"},
       // A reference that is no blank is part of the text.
       {u"<p>x&#33;</p>", u"<p>【x!】</p>"},
+      // At a text's end a reference needs no ";" to be read as one.
+      {u"<p>2&#2</p>", u"<p>【2】&#2</p>"},
+      {u"<p>x&#000000010</p>", u"<p>【x】&#000000010</p>"},
+      // The line breaks of a value stay between its lines' translations.
+      {u"<img alt=\"a\nb\">", u"<img alt=\"【a】\n【b】\">"},
+      {u"<img title=\" a \r\n b\">", u"<img title=\" 【a】 \r\n 【b】\">"},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.doc), c.expect) << CWString(c.doc);
 }
@@ -575,6 +581,13 @@ TEST_F(TranslatorTest, AnAmpersandInATranslationIsEscaped) {
   EXPECT_EQ(Run(u"<p>Write &amp;lt; to show &lt;</p>"), u"<p>Write &amp;lt; to show &lt;</p>");
   EXPECT_EQ(engine.calls.back().batch, u"Write &lt; to show <");
   EXPECT_EQ(Run(u"<p title=\"&amp;#0;\">&amp;#0;</p>"), u"<p title=\"&amp;#0;\">&amp;#0;</p>");
+  // References that decoding leaves as they stand were sent so and come back
+  // so, beside escaped ones: a browser reads them.
+  for (const char16_t* doc : {u"<p>Wait&hellip; A&#x41; and &#65 b</p>",
+                              u"<p title=\"&rsquo;s\">&mdash; AT&amp;T &amp;hellip;</p>"})
+    EXPECT_EQ(Run(doc), doc);
+  // What follows such a reference in the translation cannot lengthen it.
+  EXPECT_EQ(Run(u"<p>&#x&#98</p>"), u"<p>&#x&#98;</p>");
 }
 
 // A block longer than the batch limit is split into its lines before any
