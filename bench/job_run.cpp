@@ -22,6 +22,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_thread.h"
+#include "tests/app/baidu_window.h"
 #include "tests/common/fake_engine_services.h"
 #include "tests/common/test_env.h"
 
@@ -67,13 +68,7 @@ Setup& Shared() {
     std::abort();
   w.Show();
   ProcessUiEvents();
-  w.OnButtonClick(&w.Corvane按钮百度翻译);
-  w.FillLanguageLists();
-  w.组合框来源语言new.SetSelectedIndex(0);
-  w.组合框目标语言new.SetSelectedIndex(0);
-  w.编辑框百度AppID.SetText(u"app");
-  w.编辑框百度密钥.SetText(u"secret");
-  w.编辑框间隔秒.SetText(u"0");
+  ChooseBaiduService(w, u"app", u"secret");
   w.选择框始终滚动到末尾.SetChecked(0);
   w.Corvane按钮批量翻译.checked = 1;
   w.OnButtonClick(&w.Corvane按钮批量翻译);
