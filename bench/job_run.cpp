@@ -19,6 +19,7 @@
 
 #include "app/main_window.h"
 #include "base/app_values.h"
+#include "bench/gui_start.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_thread.h"
@@ -104,11 +105,9 @@ BENCHMARK(BM_UnattendedRun)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
   PointEnginesAtClosedPort();
   UseTemporaryDataFolder();
-  if (!CAppInstance::Initialize(argc, argv, u"WenQuanYi Micro Hei")) return 2;
+  if (!StartWindowedBenchmark(argc, argv)) return 2;
   SetMessageBoxResponder([](const MessageBoxRequest&) { return int32_t{kIdCancel}; });
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
