@@ -16,9 +16,7 @@ namespace {
 // when it returns.
 bool RenderGallery(const char* out) {
   CWinForm form;
-  form.SetCaption(u"应用面板");
-  form.SetClosesOnEscape(false);
-  form.CreateForm(0, 0, 1086, 480);
+  CreateGalleryForm(form, u"应用面板", 1086, 480);
   // The gallery never reads or starts a schedule of its own.
   CAppInstance::SetArguments({});
 

@@ -24,9 +24,7 @@ namespace {
 // when it returns.
 bool RenderGallery(const char* out) {
   CWinForm form;
-  form.SetCaption(u"组件一览");
-  form.SetClosesOnEscape(false);
-  form.CreateForm(0, 0, 1020, 960);
+  CreateGalleryForm(form, u"组件一览", 1020, 960);
 
   // Buttons: plain, with an icon, a checked toggle, under the pointer,
   // disabled, and with a caption of two lines.

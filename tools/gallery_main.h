@@ -8,6 +8,15 @@
 
 #include "platform/os/ui_hooks.h"
 #include "platform/ui/application.h"
+#include "platform/ui/win_form.h"
+
+// Makes the gallery's window: a caption, a size, and Escape does not close it.
+inline void CreateGalleryForm(CWinForm& form, const char16_t* caption, int32_t width,
+                              int32_t height) {
+  form.SetCaption(caption);
+  form.SetClosesOnEscape(false);
+  form.CreateForm(0, 0, width, height);
+}
 
 // Lets the windows lay out and paint before they are captured.
 inline void PumpGalleryEvents() {
