@@ -22,27 +22,6 @@ constexpr ColorRef kHelpHoverColour = 0xFF2FA7;
 // The gap between the last icon shown and the logo's left stop.
 constexpr int32_t kStopGap = 20;
 
-Banner* Self(CBaseObject* r) { return static_cast<Banner*>(r); }
-
-// The handlers that tell their sender; the others bind members directly.
-
-int32_t OnTick(CBaseObject* r, CBaseObject* sender, intptr_t) {
-  Self(r)->OnScrollTick(sender);
-  return 0;
-}
-int32_t OnClick(CBaseObject* r, CBaseObject* sender, intptr_t) {
-  Self(r)->OnIconClick(sender);
-  return 0;
-}
-int32_t OnRightClick(CBaseObject* r, CBaseObject* sender, intptr_t) {
-  Self(r)->OnIconRightClick(sender);
-  return 0;
-}
-int32_t OnLinkLeftDown(CBaseObject* r, CBaseObject* sender, intptr_t, int32_t, int32_t, int32_t) {
-  Self(r)->ShowHelpText(sender);
-  return 0;
-}
-
 }  // namespace
 
 Banner& Banner::operator=(const Banner& other) {
@@ -80,7 +59,7 @@ void Banner::BuildContent() {
   ContactLink.SetColours(kAddressColour, kAddressColour, kAddressHoverColour);
 
   ScrollClock.Create(this, 106, 925, 32, 26, 26);
-  ScrollClock.SetTickHandler(&OnTick, self);
+  ScrollClock.SetTickHandler(&MemberHandler<&Banner::OnScrollTick>, self);
   ScrollClock.SetInterval(kScrollInterval);
 
   // Only its left edge counts: the logo's left stop.
@@ -100,7 +79,7 @@ void Banner::BuildLink(rg_ChaoLianJie& link, int32_t id, int32_t x, int32_t widt
   link.SetFontFromText(kLinkFont);
   link.SetBackgroundColour(kWhite);
   link.Create(this, id, x, 62, width, 24);
-  link.SetLeftDownHandler(&OnLinkLeftDown, self);
+  link.SetLeftDownHandler(&MemberHandler<&Banner::ShowHelpText>, self);
   link.SetRightDownHandler(&MemberHandler<&Banner::FireClickEvent>, self);
 }
 
@@ -117,8 +96,8 @@ void Banner::BuildIcon(rg_CorvaneAnNiu& icon, int32_t id, const WinRect& rect, i
   icon.Create(this, id, rect.left, rect.top, rect.Width(), rect.Height());
   icon.SetNormalImageFromResource(normalImage);
   icon.SetHoverImageFromResource(hoverImage);
-  icon.SetClickHandler(&OnClick, self);
-  icon.SetRightClickHandler(&OnRightClick, self);
+  icon.SetClickHandler(&MemberHandler<&Banner::OnIconClick>, self);
+  icon.SetRightClickHandler(&MemberHandler<&Banner::OnIconRightClick>, self);
 }
 
 void Banner::SetHomePage(const CWString& address) {

@@ -33,28 +33,27 @@ constexpr const char16_t* kDefaultSourceName = u"中文简体";
 constexpr const char16_t* kDefaultTargetName = u"英语";
 constexpr int32_t kEngineRebuildDelay = 10;
 
-// The engine buttons' look: a logo on a light face, toggling.
-void StyleEngineButton(rg_CorvaneAnNiu& b) {
-  b.backgroundColours.normal = 0xF4EFEA;
-  b.backgroundColours.hover = 0xFFFFFF;
+// A toggle's look: its own face and border, white and violet when pressed.
+void StyleToggleButton(rg_CorvaneAnNiu& b, ColorRef face, ColorRef hoverFace, ColorRef border,
+                       ColorRef hoverBorder) {
+  b.backgroundColours.normal = face;
+  b.backgroundColours.hover = hoverFace;
   b.backgroundColours.pressed = 0xFFFFFF;
-  b.borderColours.normal = 0xFFC1C1;
-  b.borderColours.hover = 0x9F40FF;
+  b.borderColours.normal = border;
+  b.borderColours.hover = hoverBorder;
   b.borderColours.pressed = 0xC080FF;
   b.transparentColour = 0xFFFFFF;
   b.toggleMode = 1;
 }
 
+// The engine buttons' look: a logo on a light face.
+void StyleEngineButton(rg_CorvaneAnNiu& b) {
+  StyleToggleButton(b, 0xF4EFEA, 0xFFFFFF, 0xFFC1C1, 0x9F40FF);
+}
+
 // The two mode toggles (back-translation, batch).
 void StyleModeButton(rg_CorvaneAnNiu& b) {
-  b.backgroundColours.normal = 0xEAF4EB;
-  b.backgroundColours.hover = 0xEAF4EB;
-  b.backgroundColours.pressed = 0xFFFFFF;
-  b.borderColours.normal = 0x00BB6B;
-  b.borderColours.hover = 0x00BB6B;
-  b.borderColours.pressed = 0xC080FF;
-  b.transparentColour = 0xFFFFFF;
-  b.toggleMode = 1;
+  StyleToggleButton(b, 0xEAF4EB, 0xEAF4EB, 0x00BB6B, 0x00BB6B);
   b.canvas.SetFontFromText(kFont13);
 }
 
@@ -147,15 +146,20 @@ void rg_ZhuChuangKouLei::CreateLanguageControls() {
 
 void rg_ZhuChuangKouLei::CreateEngineAndModeButtons() {
   const CObjectPointer& self = self_.Pointer();
-  struct Engine {
+  struct Placed {
     rg_CorvaneAnNiu* button;
     int32_t id, x, y, w, image;
+    const char16_t* caption = nullptr;
   };
-  auto makeEngine = [&](const Engine& e) {
+  auto place = [&](const Placed& p) {
+    p.button->Create(this, p.id, p.x, p.y, p.w, 56);
+    if (p.caption) p.button->SetCaption(p.caption);
+    p.button->SetNormalImageFromResource(p.image);
+    BindButton(*p.button);
+  };
+  auto makeEngine = [&](const Placed& e) {
     StyleEngineButton(*e.button);
-    e.button->Create(this, e.id, e.x, e.y, e.w, 56);
-    e.button->SetNormalImageFromResource(e.image);
-    BindButton(*e.button);
+    place(e);
   };
   makeEngine({&Corvane按钮百度翻译, 105, 14, 102, 169, 500});
   时钟语言列表.Create(this, 106, 57, 5, 26, 26);
@@ -165,28 +169,17 @@ void rg_ZhuChuangKouLei::CreateEngineAndModeButtons() {
   Corvane按钮搜狗翻译.Hide();
   makeEngine({&Corvane按钮搜狗翻译, 108, 554, 19, 165, 502});
 
-  struct Captioned {
-    rg_CorvaneAnNiu* button;
-    int32_t id, x, y, w, image;
-    const char16_t* caption;
-  };
-  auto makeMode = [&](const Captioned& c) {
+  auto makeMode = [&](const Placed& c) {
     StyleModeButton(*c.button);
-    c.button->Create(this, c.id, c.x, c.y, c.w, 56);
-    c.button->SetCaption(c.caption);
-    c.button->SetNormalImageFromResource(c.image);
-    BindButton(*c.button);
+    place(c);
   };
   makeMode({&Corvane按钮转译伪原创, 109, 876, 104, 155, 503, u"转译伪原创"});
   makeMode({&Corvane按钮批量翻译, 110, 1042, 104, 138, 504, u"批量翻译"});
 
-  auto makeLarge = [&](const Captioned& c) {
+  auto makeLarge = [&](const Placed& c) {
     c.button->transparentColour = 0xFFFFFF;
     c.button->canvas.SetFontFromText(kFont20);
-    c.button->Create(this, c.id, c.x, c.y, c.w, 56);
-    c.button->SetCaption(c.caption);
-    c.button->SetNormalImageFromResource(c.image);
-    BindButton(*c.button);
+    place(c);
   };
   Corvane按钮开始翻译.imageTextGap = 10;
   makeLarge({&Corvane按钮开始翻译, 111, 356, 170, 506, 505, kSingleIdleCaption});

@@ -36,18 +36,6 @@ constexpr const char16_t* kHelpLines[] = {
 constexpr const char16_t* kNoteHeading =
     u"\r\n\r\n ----------------------------------  \r\n\r\n【默认任务】\r\n\r\n";
 
-Panel* Self(CBaseObject* r) { return static_cast<Panel*>(r); }
-
-// The handlers that tell their sender; the others bind members directly.
-int32_t OnClick(CBaseObject* r, CBaseObject* sender, intptr_t) {
-  Self(r)->OnButtonClick(sender);
-  return 0;
-}
-int32_t OnRightClick(CBaseObject* r, CBaseObject* sender, intptr_t) {
-  Self(r)->ConfirmClearList(sender);
-  return 0;
-}
-
 int HexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'A' && c <= u'F') return c - u'A' + 10;
@@ -133,8 +121,8 @@ void Panel::BuildButton(rg_CorvaneAnNiu& button, int32_t id, int32_t y, const CW
   button.Create(this, id, 304, y, 152, 47);
   button.SetCaption(caption);
   if (image != 0) button.SetNormalImageFromResource(image);
-  button.SetClickHandler(&OnClick, self);
-  button.SetRightClickHandler(&OnRightClick, self);
+  button.SetClickHandler(&MemberHandler<&Panel::OnButtonClick>, self);
+  button.SetRightClickHandler(&MemberHandler<&Panel::ConfirmClearList>, self);
 }
 
 void Panel::SetTaskDueHandler(TaskSlot::Handler h, const CObjectPointer& receiver) {

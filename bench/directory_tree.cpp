@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/gui_start.h"
 #include "bench/paired_ratio.h"
 #include "components/directory_tree.h"
 #include "platform/ui/application.h"
@@ -95,9 +96,7 @@ BENCHMARK(BM_GoToLastFolder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Ite
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  if (!CAppInstance::Initialize(argc, argv, u"WenQuanYi Micro Hei")) return 2;
+  if (!StartWindowedBenchmark(argc, argv)) return 2;
   int status = 0;
   if (RunBenchmarks(argc, argv, status)) {
     const PairedRatio r = MeasurePairedRatio(

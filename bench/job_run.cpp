@@ -19,9 +19,11 @@
 
 #include "app/main_window.h"
 #include "base/app_values.h"
+#include "bench/gui_start.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_thread.h"
+#include "tests/app/baidu_window.h"
 #include "tests/common/fake_engine_services.h"
 #include "tests/common/test_env.h"
 
@@ -67,13 +69,7 @@ Setup& Shared() {
     std::abort();
   w.Show();
   ProcessUiEvents();
-  w.OnButtonClick(&w.Corvane按钮百度翻译);
-  w.FillLanguageLists();
-  w.组合框来源语言new.SetSelectedIndex(0);
-  w.组合框目标语言new.SetSelectedIndex(0);
-  w.编辑框百度AppID.SetText(u"app");
-  w.编辑框百度密钥.SetText(u"secret");
-  w.编辑框间隔秒.SetText(u"0");
+  ChooseBaiduService(w, u"app", u"secret");
   w.选择框始终滚动到末尾.SetChecked(0);
   w.Corvane按钮批量翻译.checked = 1;
   w.OnButtonClick(&w.Corvane按钮批量翻译);
@@ -109,11 +105,9 @@ BENCHMARK(BM_UnattendedRun)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
   PointEnginesAtClosedPort();
   UseTemporaryDataFolder();
-  if (!CAppInstance::Initialize(argc, argv, u"WenQuanYi Micro Hei")) return 2;
+  if (!StartWindowedBenchmark(argc, argv)) return 2;
   SetMessageBoxResponder([](const MessageBoxRequest&) { return int32_t{kIdCancel}; });
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/gui_start.h"
 #include "bench/paired_ratio.h"
 #include "components/super_list.h"
 #include "platform/os/ui_hooks.h"
@@ -128,9 +129,7 @@ BENCHMARK(BM_Sort)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  if (!CAppInstance::Initialize(argc, argv, u"WenQuanYi Micro Hei")) return 2;
+  if (!StartWindowedBenchmark(argc, argv)) return 2;
   int status = 0;
   {
     ShownList shown;

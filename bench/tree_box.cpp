@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/gui_start.h"
 #include "bench/paired_ratio.h"
 #include "components/tree_box.h"
 #include "platform/ui/application.h"
@@ -150,9 +151,7 @@ BENCHMARK(BM_OpenAndCloseFolder)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  if (!CAppInstance::Initialize(argc, argv, u"WenQuanYi Micro Hei")) return 2;
+  if (!StartWindowedBenchmark(argc, argv)) return 2;
   SetManualUiCalls(true);
   int status = 0;
   if (RunBenchmarks(argc, argv, status)) {

@@ -361,6 +361,10 @@ class rg_CorvaneShuXingKuang : public CObjectOf<rg_CorvaneShuXingKuang, rg_ZuJia
   uint8_t HeaderByte(const TreeItemLocation& location, int offset) const;
   bool NextItem(TreeItemLocation& location) const;
   bool PreviousItem(TreeItemLocation& location) const;
+  // The sibling after (forward) or before `item`, as GetNextSibling and
+  // GetPreviousSibling answer.
+  int32_t Sibling(int32_t item, TreeItemLocation* location, TreeItemLocation* siblingLocation,
+                  bool forward);
   // The item after `item`'s subtree (itemCount when none) and its location.
   int32_t SkipSubtree(int32_t item, TreeItemLocation& location);
   void AppendRecord(CByteBuffer& buffer, const CWString& text, int32_t level, int32_t image,

@@ -287,41 +287,31 @@ int32_t rg_CorvaneShuXingKuang::GetParentItem(int32_t item, TreeItemLocation* lo
 
 int32_t rg_CorvaneShuXingKuang::GetPreviousSibling(int32_t item, TreeItemLocation* location,
                                                    TreeItemLocation* siblingLocation) {
-  TreeItemLocation own, ownSibling;
-  const bool wantLocation = siblingLocation != nullptr;
-  if (!siblingLocation) siblingLocation = &ownSibling;
-  if (!Resolve(item, location, own)) return -1;
-  if (IsSiblingCacheValid()) {
-    const int32_t previous = Table(kSiblingTable).siblings[item].first;
-    if (previous >= 0 && (!wantLocation || LocateItem(previous, *siblingLocation))) return previous;
-    return -1;
-  }
-  TreeItemLocation walk = *location;
-  for (int32_t k = item - 1; k >= 0; --k) {
-    if (!PreviousItem(walk)) break;
-    if (walk.level <= location->level) {
-      if (walk.level != location->level) break;
-      *siblingLocation = walk;
-      return k;
-    }
-  }
-  return -1;
+  return Sibling(item, location, siblingLocation, false);
 }
 
 int32_t rg_CorvaneShuXingKuang::GetNextSibling(int32_t item, TreeItemLocation* location,
                                                TreeItemLocation* siblingLocation) {
+  return Sibling(item, location, siblingLocation, true);
+}
+
+int32_t rg_CorvaneShuXingKuang::Sibling(int32_t item, TreeItemLocation* location,
+                                        TreeItemLocation* siblingLocation, bool forward) {
   TreeItemLocation own, ownSibling;
   const bool wantLocation = siblingLocation != nullptr;
   if (!siblingLocation) siblingLocation = &ownSibling;
   if (!Resolve(item, location, own)) return -1;
   if (IsSiblingCacheValid()) {
-    const int32_t next = Table(kSiblingTable).siblings[item].second;
-    if (next > item && (!wantLocation || LocateItem(next, *siblingLocation))) return next;
+    const auto& links = Table(kSiblingTable).siblings[item];
+    const int32_t sibling = forward ? links.second : links.first;
+    const bool exists = forward ? sibling > item : sibling >= 0;
+    if (exists && (!wantLocation || LocateItem(sibling, *siblingLocation))) return sibling;
     return -1;
   }
+  const int32_t step = forward ? 1 : -1;
   TreeItemLocation walk = *location;
-  for (int32_t k = item + 1; k < itemCount; ++k) {
-    if (!NextItem(walk)) break;
+  for (int32_t k = item + step; k >= 0 && k < itemCount; k += step) {
+    if (!(forward ? NextItem(walk) : PreviousItem(walk))) break;
     if (walk.level <= location->level) {
       if (walk.level != location->level) break;
       *siblingLocation = walk;

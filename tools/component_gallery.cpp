@@ -3,8 +3,6 @@
 // It needs no display: without one it uses the offscreen platform.
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "components/button.h"
 #include "components/check_box.h"
@@ -13,26 +11,20 @@
 #include "components/section_label.h"
 #include "components/tree_box.h"
 #include "components/super_list.h"
-#include "platform/os/ui_hooks.h"
-#include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/label.h"
+#include "platform/ui/application.h"
 #include "platform/ui/screenshot.h"
 #include "platform/ui/win_form.h"
+#include "tools/gallery_main.h"
 
 namespace {
-
-void Pump() {
-  for (int i = 0; i < 5; ++i) DoEvents();
-}
 
 // Builds the window, renders it and writes the file; the windows are gone
 // when it returns.
 bool RenderGallery(const char* out) {
   CWinForm form;
-  form.SetCaption(u"组件一览");
-  form.SetClosesOnEscape(false);
-  form.CreateForm(0, 0, 1020, 960);
+  CreateGalleryForm(form, u"组件一览", 1020, 960);
 
   // Buttons: plain, with an icon, a checked toggle, under the pointer,
   // disabled, and with a caption of two lines.
@@ -186,20 +178,12 @@ bool RenderGallery(const char* out) {
   results.SortRows(0, 0);
   results.OnListCanvasButtonDown(&results.rowCanvas, 0, 200, results.RowPitch() * 2 + 5, 0);
 
-  Pump();
+  PumpGalleryEvents();
   return SaveWindowImage(form, CWString::FromUtf8(out));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  }
-  const char* out = argc > 1 ? argv[1] : "component_gallery.png";
-  if (!CAppInstance::Initialize(argc, argv, u"WenQuanYi Micro Hei")) return 2;
-  bool ok = RenderGallery(out);
-  CAppInstance::Shutdown();
-  std::printf("%s %s\n", ok ? "wrote" : "could not write", out);
-  return ok ? 0 : 1;
+  return RunGallery(argc, argv, "component_gallery.png", RenderGallery);
 }

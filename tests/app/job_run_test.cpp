@@ -31,6 +31,7 @@
 #include "platform/ui/test_input.h"
 #include "platform/ui/ui_thread.h"
 #include "services/settings_store.h"
+#include "tests/app/baidu_window.h"
 #include "tests/common/fake_engine_services.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_env.h"
@@ -123,13 +124,7 @@ class JobRunTest : public ::testing::Test {
     window_->Show();
     PumpEvents();
     Window& w = *window_;
-    w.OnButtonClick(&w.Corvane按钮百度翻译);
-    w.FillLanguageLists();
-    w.组合框来源语言new.SetSelectedIndex(0);
-    w.组合框目标语言new.SetSelectedIndex(0);
-    w.编辑框百度AppID.SetText(u"app");
-    w.编辑框百度密钥.SetText(u"secret");
-    w.编辑框间隔秒.SetText(u"0");
+    ChooseBaiduService(w, u"app", u"secret");
     w.编辑框线程数.SetText(u"3");
     w.编辑框文件过滤.SetText(u"*.htm|*.txt");
     w.选择框翻译文件名.SetChecked(1);

@@ -103,6 +103,13 @@ class MainWindowTest : public ::testing::Test {
     PumpEvents(5);
     return *window_;
   }
+  // Opens the window and shows its settings group.
+  Window& OpenWithSettingsShown() {
+    Window& w = Open();
+    Click(w.Corvane按钮设置);
+    PumpEvents(5);
+    return w;
+  }
 
   static void Click(rg_CorvaneAnNiu& button) {
     button.Press();
@@ -779,9 +786,7 @@ namespace {
 TEST_F(MainWindowTest, TheSogouControlsStayHiddenInTheOpenedSettings) {
   WriteUtf16File(DataFile(kSettingsFileName),
                  "[主界面]\r\nCorvane按钮搜狗翻译=真\r\nCorvane按钮谷歌翻译=假\r\n");
-  Window& w = Open();
-  Click(w.Corvane按钮设置);
-  PumpEvents(5);
+  Window& w = OpenWithSettingsShown();
   ASSERT_TRUE(w.分组框设置.IsShownOnScreen());
   for (CWinControl* shown : std::initializer_list<CWinControl*>{
            &w.编辑框有道应用ID, &w.编辑框百度AppID, &w.标签百度, &w.编辑框线程数})
@@ -803,9 +808,7 @@ namespace {
 // default-folder button over the end of its edit box, the keyword button
 // over the end of its check box.
 TEST_F(MainWindowTest, TheSettingsButtonsLieOverTheirNeighbours) {
-  Window& w = Open();
-  Click(w.Corvane按钮设置);
-  PumpEvents(5);
+  Window& w = OpenWithSettingsShown();
   const rg_WeiTuDuiXiangLei image = GrabWindowImage(w);
   const int32_t gx = w.分组框设置.GetLeft();
   const int32_t gy = w.分组框设置.GetTop();
@@ -863,9 +866,7 @@ namespace {
 // Where a control overlaps the end of its label, a click there reaches the
 // control, not the label: the language lists and the settings' edit boxes.
 TEST_F(MainWindowTest, ClicksOnAnOverlapReachTheControlNotItsLabel) {
-  Window& w = Open();
-  Click(w.Corvane按钮设置);
-  PumpEvents(5);
+  Window& w = OpenWithSettingsShown();
   QWidget* window = WidgetFromHandle(w.GetSystemHandle());
   ASSERT_NE(window, nullptr);
   const int32_t gx = w.分组框设置.GetLeft(), gy = w.分组框设置.GetTop();

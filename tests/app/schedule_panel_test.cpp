@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "platform/ui/test_input.h"
 #include "services/settings_store.h"
 #include "tests/app/dialog_closer.h"
+#include "tests/app/local_time.h"
 #include "tests/common/test_env.h"
 #include "tests/ui_common/gui_test_support.h"
 
@@ -28,18 +28,6 @@ using DateTime = rg_CorvaneRiJiShiJianLei;
 
 int64_t g_now = 0;
 int64_t FakeNow() { return g_now; }
-
-int64_t Local(int year, int month, int day, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return static_cast<int64_t>(std::mktime(&t));
-}
 
 const int64_t kMorning = Local(2022, 3, 15, 8, 0, 0);
 

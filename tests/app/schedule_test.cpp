@@ -2,26 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 #include <vector>
+
+#include "tests/app/local_time.h"
 
 namespace {
 
 using DateTime = rg_CorvaneRiJiShiJianLei;
-
-// Seconds since 1970 of a local date and time.
-int64_t Local(int year, int month, int day, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return static_cast<int64_t>(std::mktime(&t));
-}
 
 DateTime At(int64_t seconds) {
   DateTime v;

@@ -122,6 +122,13 @@ class DirectoryTreeTest : public ::testing::Test {
     SetMenuResponder(nullptr);
     g_Settings.Close();
   }
+  // Builds the tree with favourite `id` stored as `name` at `path`.
+  void BuildWithFavourite(int id, const CWString& name, const CWString& path) {
+    g_Settings.currentSection = u"目录树_收藏夹";
+    WriteSettingText(CWString::FromInt(id) + u"名称", name);
+    WriteSettingText(CWString::FromInt(id) + u"路径", path);
+    Build();
+  }
   void Build() {
     dir_ = std::make_unique<Dir>();
     ASSERT_TRUE(dir_->Create(&window_.form, 1, 0, 0, 380, 500));
@@ -238,10 +245,7 @@ TEST_F(DirectoryTreeTest, CopiesTakeTheItemsAndAreNeverEqual) {
 }
 
 TEST_F(DirectoryTreeTest, AFavouritePathWithoutSlashGetsOne) {
-  g_Settings.currentSection = u"目录树_收藏夹";
-  WriteSettingText(u"7名称", u"工作");
-  WriteSettingText(u"7路径", W(data_ + "/Work"));
-  Build();
+  BuildWithFavourite(7, u"工作", W(data_ + "/Work"));
   const int32_t fav = Find(u"工作");
   ASSERT_GE(fav, 0);
   EXPECT_EQ(dir_->ItemToPath(fav), W(data_ + "/Work/"));
@@ -381,10 +385,7 @@ TEST_F(DirectoryTreeTest, CheckFollowsTheSelectionWhileAtMostOneIsTicked) {
 }
 
 TEST_F(DirectoryTreeTest, MenuStatesFollowTheSelectedKind) {
-  g_Settings.currentSection = u"目录树_收藏夹";
-  WriteSettingText(u"7名称", u"工作");
-  WriteSettingText(u"7路径", W(data_ + "/Work/"));
-  Build();
+  BuildWithFavourite(7, u"工作", W(data_ + "/Work/"));
   dir_->LocatePath(W(data_ + "/Work"));
   struct Case {
     CWString text;
@@ -556,10 +557,7 @@ TEST_F(DirectoryTreeTest, AClipboardFileAtTheTopGoesToTheRoot) {
 }
 
 TEST_F(DirectoryTreeTest, DeletingFoldersAndFavourites) {
-  g_Settings.currentSection = u"目录树_收藏夹";
-  WriteSettingText(u"7名称", u"工作");
-  WriteSettingText(u"7路径", W(data_ + "/Work/"));
-  Build();
+  BuildWithFavourite(7, u"工作", W(data_ + "/Work/"));
   auto& t = Tree();
   // A folder: Cancel keeps it, OK moves it to the trash, with or without Ctrl.
   dir_->LocatePath(W(data_ + "/Other"));
@@ -604,10 +602,7 @@ TEST_F(DirectoryTreeTest, DeletingFoldersAndFavourites) {
 
 // The trash would read a relative path against the working folder.
 TEST_F(DirectoryTreeTest, DeletingAFavouriteWithARelativePathTrashesNothing) {
-  g_Settings.currentSection = u"目录树_收藏夹";
-  WriteSettingText(u"8名称", u"相对");
-  WriteSettingText(u"8路径", u"Work");
-  Build();
+  BuildWithFavourite(8, u"相对", u"Work");
   ASSERT_EQ(chdir(data_.c_str()), 0);
   Tree().SetSelectedItem(Find(u"相对"));
   boxes_.Answer(kIdOk);
@@ -689,10 +684,7 @@ TEST_F(DirectoryTreeTest, FolderRenames) {
 }
 
 TEST_F(DirectoryTreeTest, FavouriteAndDriveLabelRenames) {
-  g_Settings.currentSection = u"目录树_收藏夹";
-  WriteSettingText(u"7名称", u"工作");
-  WriteSettingText(u"7路径", W(data_ + "/Work/"));
-  Build();
+  BuildWithFavourite(7, u"工作", W(data_ + "/Work/"));
   auto& t = Tree();
   t.SetSelectedItem(Find(u"工作"));
   Rename(u"项目");
@@ -784,10 +776,7 @@ TEST_F(DirectoryTreeTest, NewFolderIsMadeSelectedAndEdited) {
 // A favourite below a hidden folder is never found by its path: the new
 // folder's own item below the favourite is the one put into editing.
 TEST_F(DirectoryTreeTest, NewFolderBelowAnUnloadedFavouriteEditsItsOwnItem) {
-  g_Settings.currentSection = u"目录树_收藏夹";
-  WriteSettingText(u"7名称", u"隐藏");
-  WriteSettingText(u"7路径", W(data_ + "/.hidden/"));
-  Build();
+  BuildWithFavourite(7, u"隐藏", W(data_ + "/.hidden/"));
   auto& t = Tree();
   const int32_t favourite = Find(u"隐藏");
   t.SetSelectedItem(favourite);

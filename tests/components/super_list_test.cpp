@@ -109,6 +109,19 @@ class SuperListTest : public ::testing::Test {
     SimulateMouseMove(list.rowCanvas, 60, SlotY(slot));
     Press(60, SlotY(slot), flags);
   }
+  struct ScreenPoint {
+    int32_t x, y;
+  };
+  // Puts the pointer over the header at (x, y) and lets the hover timer see
+  // it; returns that point on the screen.
+  ScreenPoint HoverHeader(int32_t x, int32_t y) {
+    ScreenPoint screen{x, y};
+    ClientToScreenPoint(list.headerCanvas, screen.x, screen.y);
+    input.SetCursor(screen.x, screen.y);
+    list.OnListCanvasMouseMove(&list.headerCanvas, x, y);
+    AdvanceClocks(20);
+    return screen;
+  }
 
   CTestWindow window{640, 400};
   CFakeInputState input;
@@ -429,11 +442,7 @@ TEST_F(SuperListPaintTest, HeaderCellsBordersAndTheEmptyRest) {
 
 TEST_F(SuperListPaintTest, HoverColourFollowsTheHeaderColumnUnderThePointer) {
   const int32_t h = list.headerCanvas.GetClientHeight();
-  int32_t sx = 150, sy = h / 2;
-  ClientToScreenPoint(list.headerCanvas, sx, sy);
-  input.SetCursor(sx, sy);
-  list.OnListCanvasMouseMove(&list.headerCanvas, 150, h / 2);
-  AdvanceClocks(20);
+  const auto [sx, sy] = HoverHeader(150, h / 2);
   EXPECT_EQ(list.HeaderColumnUnderPointer(), 1);
   EXPECT_EQ(Head(200, h - 3), 0xEEF5FFu);
   EXPECT_EQ(Head(60, h - 3), 0xDBEAEBu);
@@ -668,11 +677,7 @@ TEST_F(SuperListInputTest, CheckBoxesToggleWithoutChangingTheSelection) {
 
 TEST_F(SuperListInputTest, HeaderClickAndColumnResize) {
   const int32_t h = list.headerCanvas.GetClientHeight();
-  int32_t sx = 150, sy = h / 2;
-  ClientToScreenPoint(list.headerCanvas, sx, sy);
-  input.SetCursor(sx, sy);
-  list.OnListCanvasMouseMove(&list.headerCanvas, 150, h / 2);
-  AdvanceClocks(20);
+  const auto [sx, sy] = HoverHeader(150, h / 2);
   list.OnListCanvasButtonDown(&list.headerCanvas, 0, 150, h / 2, 0);
   EXPECT_EQ(owner.Take(), (Events{"header 1"}));
   // The right grip of column 0.

@@ -40,6 +40,31 @@ class SuperListThreadsTest : public ::testing::Test {
     }
     return true;
   }
+  // Runs step(worker, i) for i below `rows` on each of `count` threads, one
+  // step at a time under a shared mutex (as the window's mutex serialises a
+  // run's workers), while the UI thread does `meanwhile` between events.
+  // False when the workers did not finish in time.
+  bool RunWorkers(int count, int rows, const std::function<void(int, int)>& step,
+                  const std::function<void()>& meanwhile) {
+    std::atomic<int> finished{0};
+    std::mutex windowMutex;
+    std::vector<std::thread> workers;
+    for (int w = 0; w < count; ++w) {
+      workers.emplace_back([&, w] {
+        for (int i = 0; i < rows; ++i) {
+          std::lock_guard<std::mutex> g(windowMutex);
+          step(w, i);
+        }
+        ++finished;
+      });
+    }
+    const bool done = PumpUntil([&] {
+      meanwhile();
+      return finished.load() == count;
+    });
+    for (std::thread& t : workers) t.join();
+    return done;
+  }
 
   CTestWindow window{640, 400};
   CFakeInputState input;
@@ -50,30 +75,18 @@ class SuperListThreadsTest : public ::testing::Test {
 // thread paints, scrolls and sorts nothing but what they queued.
 TEST_F(SuperListThreadsTest, WorkersWriteWhileTheUiThreadPaints) {
   constexpr int kWorkers = 4, kRows = 300;
-  std::atomic<int> finished{0};
-  // The window's mutex serialises the workers' changes, as in a run.
-  std::mutex windowMutex;
-  std::vector<std::thread> workers;
-  for (int w = 0; w < kWorkers; ++w) {
-    workers.emplace_back([&, w] {
-      for (int i = 0; i < kRows; ++i) {
-        std::lock_guard<std::mutex> g(windowMutex);
+  // The UI thread also paints on its own meanwhile.
+  ASSERT_TRUE(RunWorkers(
+      kWorkers, kRows,
+      [&](int w, int i) {
         const int32_t row = list.InsertRow(-1, u"article", 0, w * kRows + i);
         list.SetCellText(row, 1, CWString::FromInt(i % 100 + 1));
         list.SetCellText(row, 2, u"done");
         list.SetRowImage(row, 1);
         list.EnsureVisible(row);
         (void)list.GetCellText(row, 0);
-      }
-      ++finished;
-    });
-  }
-  // The UI thread also paints on its own meanwhile.
-  ASSERT_TRUE(PumpUntil([&] {
-    list.RepaintRows();
-    return finished.load() == kWorkers;
-  }));
-  for (std::thread& t : workers) t.join();
+      },
+      [&] { list.RepaintRows(); }));
   ASSERT_TRUE(PumpUntil([&] { return list.QueuedRequestCount() == 0; }));
   PumpEvents();
   ASSERT_EQ(list.GetRowCount(), kWorkers * kRows);
@@ -97,13 +110,11 @@ TEST_F(SuperListThreadsTest, WorkersWriteWhileTheUiThreadPaints) {
 // the user presses rows, moves with the keys and scrolls.
 TEST_F(SuperListThreadsTest, WorkersQueryWhileTheUserSelectsAndScrolls) {
   constexpr int kWorkers = 4, kRows = 150;
-  std::atomic<int> finished{0}, badValues{0};
-  std::mutex windowMutex;
-  std::vector<std::thread> workers;
-  for (int w = 0; w < kWorkers; ++w) {
-    workers.emplace_back([&, w] {
-      for (int i = 0; i < kRows; ++i) {
-        std::lock_guard<std::mutex> g(windowMutex);
+  std::atomic<int> badValues{0};
+  int step = 0;
+  ASSERT_TRUE(RunWorkers(
+      kWorkers, kRows,
+      [&](int w, int i) {
         const int32_t user = w * kRows + i;
         const int32_t row = list.InsertRow(-1, u"文章", 0, user);
         list.SetCellText(row, 1, CWString::FromInt(i % 100) + u"%");
@@ -114,27 +125,22 @@ TEST_F(SuperListThreadsTest, WorkersQueryWhileTheUserSelectsAndScrolls) {
         if (selected < -1 || selected >= list.GetRowCount()) ++badValues;
         (void)list.GetSelectedRows();
         list.EnsureVisible(row);
-      }
-      ++finished;
-    });
-  }
-  int step = 0;
-  ASSERT_TRUE(PumpUntil([&] {
-    switch (step++ % 3) {
-      case 0:
-        list.OnListCanvasButtonDown(&list.rowCanvas, 0, 40, list.RowPitch() * (step % 5) + 3, 0);
-        break;
-      case 1:
-        list.OnListCanvasKeyDown(&list.rowCanvas, kVkDown, 0);
-        break;
-      default:
-        list.verticalBar.position -= 2;
-        list.verticalBar.Update(0, 0);
-        break;
-    }
-    return finished.load() == kWorkers;
-  }));
-  for (std::thread& t : workers) t.join();
+      },
+      [&] {
+        switch (step++ % 3) {
+          case 0:
+            list.OnListCanvasButtonDown(&list.rowCanvas, 0, 40, list.RowPitch() * (step % 5) + 3,
+                                        0);
+            break;
+          case 1:
+            list.OnListCanvasKeyDown(&list.rowCanvas, kVkDown, 0);
+            break;
+          default:
+            list.verticalBar.position -= 2;
+            list.verticalBar.Update(0, 0);
+            break;
+        }
+      }));
   ASSERT_TRUE(PumpUntil([&] { return list.QueuedRequestCount() == 0; }));
   EXPECT_EQ(badValues.load(), 0);
   EXPECT_EQ(list.GetRowCount(), kWorkers * kRows);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/app_values.h"
 #include "platform/os/ansi_codepage.h"
@@ -614,70 +616,95 @@ TEST_F(WebFetchServerTest, FailedTransfersCountAsEmptyAndAreRetried) {
   EXPECT_EQ(rg_WangLaoFangWenLei::EffectiveTimeoutMs(60000), 300);
 }
 
-TEST_F(WebFetchServerTest, KeepsCredentialsWithTheirOriginOnHttpRedirects) {
+// A redirect, by HTTP or by the page, away to another origin and one that
+// stays on the same origin.
+struct RedirectCase {
+  const char* name;
+  // Serves `away` (to `other`) and `stay` (to `landing`) on `server`.
+  void (*routes)(FakeHttpServer& server, FakeHttpServer& other);
+  Call call;
+  const char* away;
+  const char* stay;
+  const char* landing;
+  const char16_t* landedText;
+  std::vector<const char*> droppedElsewhere;
+  std::pair<const char*, const char*> keptElsewhere;
+  std::vector<std::pair<const char*, const char*>> keptAtHome;
+};
+
+const RedirectCase kRedirectCases[] = {
+    // The same host on another port is another origin.
+    {.name = "KeepsCredentialsWithTheirOriginOnHttpRedirects",
+     .routes =
+         [](FakeHttpServer& server, FakeHttpServer& other) {
+           server.Get("/to-other-port", [url = other.Url("/x")](const auto&, auto& res) {
+             res.set_redirect(url, 302);
+           });
+           server.Get("/moved-here",
+                      [](const auto&, auto& res) { res.set_redirect("/here", 302); });
+           server.Get("/here",
+                      [](const auto&, auto& res) { res.set_content("here", "text/plain"); });
+         },
+     .call = {.cookie = "session=1", .headers = "Authorization: Bearer t\r\nX-Keep: 1"},
+     .away = "/to-other-port",
+     .stay = "/moved-here",
+     .landing = "/here",
+     .landedText = u"here",
+     .droppedElsewhere = {"Cookie", "Authorization"},
+     .keptElsewhere = {"X-Keep", "1"},
+     .keptAtHome = {{"Cookie", "session=1"}, {"Authorization", "Bearer t"}}},
+    {.name = "FollowsPageRedirectsElsewhereWithoutTheCallersCredentials",
+     .routes =
+         [](FakeHttpServer& server, FakeHttpServer& other) {
+           server.Get("/away", [elsewhere = other.Url("/landing")](const auto&, auto& res) {
+             res.set_content(Page(Refresh(elsewhere), ""), "text/html");
+           });
+           server.Get("/stay", [](const auto&, auto& res) {
+             res.set_content(Page(Refresh("/landing"), ""), "text/html");
+           });
+           server.Get("/landing",
+                      [](const auto&, auto& res) { res.set_content("landed", "text/plain"); });
+         },
+     .call = {.cookie = "session=1", .userAgent = "ua", .headers = "X-Token: t"},
+     .away = "/away",
+     .stay = "/stay",
+     .landing = "/landing",
+     .landedText = u"landed",
+     .droppedElsewhere = {"Cookie", "X-Token"},
+     .keptElsewhere = {"User-Agent", "ua"},
+     .keptAtHome = {{"Cookie", "session=1"}, {"X-Token", "t"}}},
+};
+
+class WebFetchRedirectTest : public WebFetchServerTest,
+                             public ::testing::WithParamInterface<RedirectCase> {};
+
+TEST_P(WebFetchRedirectTest, SendsTheCallersCredentialsOnlyToTheirOrigin) {
+  const RedirectCase& c = GetParam();
   FakeHttpServer other;
   other.Any(".*", [](const auto&, auto& res) { res.set_content("elsewhere", "text/plain"); });
   ASSERT_TRUE(other.Start());
-  // The same host on another port is another origin.
-  server.Get("/to-other-port",
-             [&](const auto&, auto& res) { res.set_redirect(other.Url("/x"), 302); });
-  server.Get("/moved-here", [](const auto&, auto& res) { res.set_redirect("/here", 302); });
-  server.Get("/here", [](const auto&, auto& res) { res.set_content("here", "text/plain"); });
+  c.routes(server, other);
   ASSERT_TRUE(server.Start());
 
-  const Call call{.cookie = "session=1", .headers = "Authorization: Bearer t\r\nX-Keep: 1"};
   rg_CorvaneWangYeFangWenLei fetch;
-  Call away = call;
-  away.url = server.Url("/to-other-port");
+  Call away = c.call;
+  away.url = server.Url(c.away);
   EXPECT_EQ(Fetch(fetch, away).text, u"elsewhere");
   ASSERT_EQ(other.RequestCount(), 1u);
   const auto there = other.LastRequest();
-  EXPECT_FALSE(there.HasHeader("Cookie"));
-  EXPECT_FALSE(there.HasHeader("Authorization"));
-  EXPECT_EQ(there.Header("X-Keep"), "1");
+  for (const char* header : c.droppedElsewhere) EXPECT_FALSE(there.HasHeader(header)) << header;
+  EXPECT_EQ(there.Header(c.keptElsewhere.first), c.keptElsewhere.second);
 
-  Call home = call;
-  home.url = server.Url("/moved-here");
-  EXPECT_EQ(Fetch(fetch, home).text, u"here");
+  Call stay = c.call;
+  stay.url = server.Url(c.stay);
+  EXPECT_EQ(Fetch(fetch, stay).text, c.landedText);
   const auto here = server.LastRequest();
-  EXPECT_EQ(here.path, "/here");
-  EXPECT_EQ(here.Header("Cookie"), "session=1");
-  EXPECT_EQ(here.Header("Authorization"), "Bearer t");
+  EXPECT_EQ(here.path, c.landing);
+  for (const auto& [header, value] : c.keptAtHome) EXPECT_EQ(here.Header(header), value) << header;
 }
 
-TEST_F(WebFetchServerTest, FollowsPageRedirectsElsewhereWithoutTheCallersCredentials) {
-  FakeHttpServer other;
-  other.Any(".*", [](const auto&, auto& res) { res.set_content("elsewhere", "text/plain"); });
-  ASSERT_TRUE(other.Start());
-  const std::string elsewhere = other.Url("/landing");
-  server.Get("/away", [&](const auto&, auto& res) {
-    res.set_content(Page(Refresh(elsewhere), ""), "text/html");
-  });
-  server.Get("/stay", [](const auto&, auto& res) {
-    res.set_content(Page(Refresh("/landing"), ""), "text/html");
-  });
-  server.Get("/landing", [](const auto&, auto& res) { res.set_content("landed", "text/plain"); });
-  ASSERT_TRUE(server.Start());
-
-  const Call call{.cookie = "session=1", .userAgent = "ua", .headers = "X-Token: t"};
-  rg_CorvaneWangYeFangWenLei fetch;
-  Call away = call;
-  away.url = server.Url("/away");
-  EXPECT_EQ(Fetch(fetch, away).text, u"elsewhere");
-  ASSERT_EQ(other.RequestCount(), 1u);
-  const auto there = other.LastRequest();
-  EXPECT_FALSE(there.HasHeader("Cookie"));
-  EXPECT_FALSE(there.HasHeader("X-Token"));
-  EXPECT_EQ(there.Header("User-Agent"), "ua");
-
-  Call stay = call;
-  stay.url = server.Url("/stay");
-  EXPECT_EQ(Fetch(fetch, stay).text, u"landed");
-  const auto here = server.LastRequest();
-  EXPECT_EQ(here.path, "/landing");
-  EXPECT_EQ(here.Header("Cookie"), "session=1");
-  EXPECT_EQ(here.Header("X-Token"), "t");
-}
+INSTANTIATE_TEST_SUITE_P(Redirects, WebFetchRedirectTest, ::testing::ValuesIn(kRedirectCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A gzip stream of n zero bytes, made of back-references of 258 bytes each
 // (fixed Huffman codes): what a hostile peer sends in a few hundred KB.

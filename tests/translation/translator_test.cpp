@@ -17,6 +17,14 @@
 
 namespace {
 
+// `count` lines of 98 characters, each ended by "\n" and told apart by its
+// number (100 on): a document long enough for several batches.
+CWString NumberedLines(int count) {
+  CWString doc;
+  for (int i = 0; i < count; ++i) doc += CWString::FromInt(100 + i) + CWString(95, u'x') + u"\n";
+  return doc;
+}
+
 // A segment as a JSON reply carries it: quotes, backslashes and control
 // characters escaped, everything outside ASCII as \uXXXX.
 CWString JsonEscaped(const CWString& s) {
@@ -262,8 +270,7 @@ TEST_F(TranslatorTest, BingBatchesAreSmallAndFree) {
 }
 
 TEST_F(TranslatorTest, StopDuringTheSecondBatchFailsTheWholeTranslation) {
-  CWString doc;
-  for (int i = 0; i < 45; ++i) doc += CWString::FromInt(100 + i) + CWString(95, u'x') + u"\n";
+  CWString doc = NumberedLines(45);
   int calls = 0;
   engine.custom = [&](const CWString& batch, CWString& result, rg_WenBenShuZuLei& s,
                       rg_WenBenShuZuLei& t) {
@@ -288,8 +295,7 @@ TEST_F(TranslatorTest, StopDuringTheSecondBatchFailsTheWholeTranslation) {
 }
 
 TEST_F(TranslatorTest, FailedBatchPutsBackTheSourceAsItStood) {
-  CWString doc;
-  for (int i = 0; i < 20; ++i) doc += CWString::FromInt(100 + i) + CWString(95, u'x') + u"\n";
+  CWString doc = NumberedLines(20);
   doc += u"&lt;script&gt; &amp; more\n";
   int calls = 0;
   engine.custom = [&](const CWString& batch, CWString& result, rg_WenBenShuZuLei& s,
@@ -638,8 +644,7 @@ TEST_F(TranslatorTest, FailedBatchesAreCountedForTheCaller) {
   EXPECT_EQ(failed, 1);
 
   // Three batches, the second failing; then all of them well.
-  CWString doc;
-  for (int i = 0; i < 45; ++i) doc += CWString::FromInt(100 + i) + CWString(95, u'x') + u"\n";
+  CWString doc = NumberedLines(45);
   int calls = 0;
   engine.custom = [&](const CWString& batch, CWString& result, rg_WenBenShuZuLei& s,
                       rg_WenBenShuZuLei& t) {
