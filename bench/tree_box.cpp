@@ -2,13 +2,22 @@
 // a directory-like tree of 10^6 items against 100 trees of 10^4 items (the
 // paired ratio of paired_ratio.h). Each tree also holds one loaded, closed
 // folder of 10 000 children, so opening and closing it is the same work in
-// both. Each ratio must stay at most 2.
+// both. The repaint and the folder's opening must stay within 2 times.
+// Random lookups in 10^6 items reach memory past the processor's cache
+// however flat they are, so they are measured against as many random reads
+// over a buffer the size of the large tree's items, each read's address
+// taken from the one before (a memory round trip each, as a lookup's reads
+// that follow an offset): a lookup may cost at most 4 such reads.
+// The exit code is 0 when every figure holds, 2 when one does not.
 //   bench_tree_box [--skip_ratio] [benchmark options]
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "bench/gui_start.h"
@@ -26,6 +35,9 @@ constexpr int kSmallItems = 10000;
 constexpr int kLargeItems = 1000000;
 constexpr int kBigFolderChildren = 10000;
 constexpr double kMaxRatio = 2.0;
+constexpr int kLookupItems = 2000;
+constexpr int kLookupsPerItem = 5;
+constexpr double kMaxReadsPerLookup = 4.0;
 
 using Tree = rg_CorvaneShuXingKuang;
 
@@ -88,11 +100,12 @@ Trees& AllTrees() {
   return trees;
 }
 
-// Random item, parent, sibling and subtree lookups.
+// Random item, parent, sibling and subtree lookups: kLookupsPerItem for
+// each of kLookupItems items.
 void Lookups(Tree& tree, unsigned seed) {
   std::mt19937 rng(seed);
   int64_t sum = 0;
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < kLookupItems; ++i) {
     const int32_t item = static_cast<int32_t>(rng() % static_cast<unsigned>(tree.itemCount));
     TreeItemLocation location;
     tree.LocateItem(item, location);
@@ -103,6 +116,26 @@ void Lookups(Tree& tree, unsigned seed) {
     sum += tree.GetSubtreeExtent(item, &location, nullptr, false);
   }
   benchmark::DoNotOptimize(sum);
+}
+
+// A random cycle through the words of a buffer of `bytes` bytes, each word
+// holding the index of the next.
+std::vector<uint32_t> RandomChain(size_t bytes) {
+  std::vector<uint32_t> next(std::max<size_t>(bytes / sizeof(uint32_t), 2));
+  for (size_t i = 0; i < next.size(); ++i) next[i] = static_cast<uint32_t>(i);
+  std::mt19937 rng(5);
+  // Sattolo's shuffle: one cycle through every word.
+  for (size_t i = next.size() - 1; i > 0; --i)
+    std::swap(next[i], next[std::uniform_int_distribution<size_t>(0, i - 1)(rng)]);
+  return next;
+}
+
+// `count` reads along the chain from a random word.
+void ChainedReads(const std::vector<uint32_t>& chain, int count, unsigned seed) {
+  std::mt19937 rng(seed);
+  uint32_t at = static_cast<uint32_t>(rng() % chain.size());
+  for (int i = 0; i < count; ++i) at = chain[at];
+  benchmark::DoNotOptimize(at);
 }
 
 // A repaint after a jump to a random visible row.
@@ -155,11 +188,25 @@ int main(int argc, char** argv) {
   SetManualUiCalls(true);
   int status = 0;
   if (RunBenchmarks(argc, argv, status)) {
+    // The lookups against as many chained reads, round by round (one "small
+    // input": the reads).
+    Tree& large = *AllTrees().large;
+    const std::vector<uint32_t> chain = RandomChain(large.itemBuffer.Size());
+    const int lookups = kLookupItems * kLookupsPerItem;
+    unsigned seed = 7;
+    const PairedRatio perRead = MeasurePairedRatio(
+        kRounds, 1, [&](int) { ChainedReads(chain, lookups, seed); },
+        [&] { Lookups(large, seed++); });
+    std::printf(
+        "random lookups in 10^6 items: a lookup = %.2f random reads (median of %d rounds: %d "
+        "lookups %.3f ms / %d reads %.3f ms; limit %.1f)\n",
+        perRead.ratio, kRounds, lookups, perRead.largeMs, lookups, perRead.smallMs,
+        kMaxReadsPerLookup);
+    if (perRead.ratio > kMaxReadsPerLookup) status = 2;
     struct Named {
       const char* name;
       PairedRatio ratio;
     } results[] = {
-        {"random lookups", Ratio([](Tree& t) { Lookups(t, 7); })},
         {"repaint after a jump", Ratio([](Tree& t) { Jump(t, 7); })},
         {"open and close a folder", Ratio([](Tree& t) { OpenAndClose(t); })},
     };

@@ -5,8 +5,10 @@
 #include <string_view>
 #include <utility>
 
+#include "components/record_marker.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/file_operations.h"
+#include "platform/os/folder_listing.h"
 #include "platform/os/known_folders.h"
 #include "platform/os/mount_points.h"
 #include "platform/os/system.h"
@@ -76,6 +78,14 @@ int32_t LeadingInteger(const CWString& text) {
   value = negative ? -value : value;
   if (value > INT32_MAX) value = INT32_MAX;
   return static_cast<int32_t>(value);
+}
+
+// The path as given when it exists, else without the blanks around it (a
+// path typed or pasted with them); "" when neither exists.
+CWString ExistingPath(const CWString& path) {
+  if (PathExists(path)) return path;
+  const CWString trimmed = TrimBlank(path);
+  return PathExists(trimmed) ? trimmed : CWString();
 }
 
 CWString WithSlash(const CWString& path) {
@@ -168,12 +178,25 @@ std::vector<rg_CorvaneMuLuShuKuang1::Favourite> rg_CorvaneMuLuShuKuang1::ReadFav
   return out;
 }
 
+rg_WenBenShuZuLei rg_CorvaneMuLuShuKuang1::ShownSubfolders(const CWString& folder) {
+  const CWString dir = WithSlash(folder);
+  rg_WenBenShuZuLei out;
+  for (const CWString& name : ListFolder(dir, u"*.*", FolderEntryKind::kFoldersAndLinks))
+    if (IsRecordTextKept(name)) out.Add(dir + name);
+  return out;
+}
+
+bool rg_CorvaneMuLuShuKuang1::HasShownSubfolder(const CWString& folder) {
+  // "" is no folder (the listing would read it as "/").
+  return !folder.IsEmpty() &&
+         FolderHasSubfolder(folder, FolderEntryKind::kFoldersAndLinks, &IsRecordTextKept);
+}
+
 void rg_CorvaneMuLuShuKuang1::AppendWithPlaceholder(const CWString& text, int32_t image,
                                                     int32_t userValue, int32_t level,
                                                     const CWString& path) {
   tree.AppendItem(text, image, userValue, 0, level);
-  // "" is no folder (the listing would read it as "/").
-  if (!path.IsEmpty() && HasSubfolder(path)) tree.AppendItem(u"+", -1, 0, 0, level + 1);
+  if (HasShownSubfolder(path)) tree.AppendItem(u"+", -1, 0, 0, level + 1);
 }
 
 void rg_CorvaneMuLuShuKuang1::AppendDrives() {
@@ -234,15 +257,14 @@ void rg_CorvaneMuLuShuKuang1::LoadSubfolders(int32_t item) {
   const CWString path = ItemToPath(item);
   if (!IsFolder(path)) return;
   tree.autoRedraw = 0;
-  rg_WenBenShuZuLei entries;
-  ListFolderEntries(path, u"*.*", entries, true);
+  const rg_WenBenShuZuLei entries = ShownSubfolders(path);
   const int32_t level = tree.GetItemLevel(item);
   CByteBuffer records;
   int32_t count = 0;
   for (const CWString& entry : entries) {
     tree.MakeItemRecord(records, FileNamePart(entry), kFolderImage, kOpenFolderImage, level + 1);
     ++count;
-    if (HasSubfolder(entry)) {
+    if (HasShownSubfolder(entry)) {
       tree.MakeItemRecord(records, u"+", -1, -1, level + 2);
       ++count;
     }
@@ -353,8 +375,8 @@ void rg_CorvaneMuLuShuKuang1::SelectAndFocus(int32_t item) {
 }
 
 int32_t rg_CorvaneMuLuShuKuang1::LocatePath(const CWString& path) {
-  CWString p = TrimBlank(path);
-  if (!PathExists(p)) return -1;
+  CWString p = ExistingPath(path);
+  if (p.IsEmpty()) return -1;
   p = WithSlash(p);
   int32_t start = -1;
   CWString rest;
@@ -384,8 +406,8 @@ int32_t rg_CorvaneMuLuShuKuang1::LocatePath(const CWString& path) {
     rest = p.Mid(longest);
   }
   if (start < 0) return -1;
-  // Pieces lose the characters up to a blank at both ends.
-  const rg_WenBenShuZuLei pieces = SplitText(rest, u"/", true, true);
+  // Names as they stand: " lead" and "trail " are folders of their own.
+  const rg_WenBenShuZuLei pieces = SplitText(rest, u"/", false, true);
   if (pieces.GetCount() == 0) {
     SelectAndFocus(start);
     return start;
@@ -409,7 +431,7 @@ int32_t rg_CorvaneMuLuShuKuang1::LocatePath(const CWString& path) {
 void rg_CorvaneMuLuShuKuang1::GoToPath(const CWString& path) {
   CObjectPointer self = self_.Pointer();
   if (LocatePath(path) >= 0 || !self.IsSet()) return;
-  if (!PathExists(TrimBlank(path))) return;
+  if (ExistingPath(path).IsEmpty()) return;
   FillRoots();
   if (self.IsSet()) LocatePath(path);
 }

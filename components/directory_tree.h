@@ -60,15 +60,19 @@ void SetDirectoryTreeDrives(DirectoryTreeDrives drives);
 //   user value is its index in the roots of the last fill (never parsed from
 //   its text "label (mount point)"); a system folder's is its index, a
 //   favourite's its id.
-// - Paths end with "/" and compare exactly. Group items give their captions,
-//   which name no folder (paths exist only when absolute).
+// - Paths end with "/" and compare exactly, every name as it stands (blanks
+//   too). Group items give their captions, which name no folder (paths
+//   exist only when absolute).
+// - A level lists the folders and the links to folders, but no name that
+//   an item would store otherwise (see ShownSubfolders).
 // - A path is located below the desktop or documents folder when it begins
 //   with it, else below the drive whose root is its longest leading prefix.
 // - Favourites live in the settings section controlName + "_收藏夹" as
 //   id + "名称" and id + "路径"; a new id is one not in use.
 // - A folder rename renames the folder of the item whose edit began, only
 //   while that item still stands for it; a name holding "/" or NUL, ".",
-//   ".." or only blanks is refused. Renames never replace a folder.
+//   "..", only blanks or a name the tree would not show is refused.
+//   Renames never replace a folder.
 class rg_CorvaneMuLuShuKuang1 : public CObjectOf<rg_CorvaneMuLuShuKuang1, rg_ZuJianBuJuQi> {
  public:
   static constexpr const char* kClassName =
@@ -180,6 +184,12 @@ class rg_CorvaneMuLuShuKuang1 : public CObjectOf<rg_CorvaneMuLuShuKuang1, rg_ZuJ
     CWString name;
     CWString path;
   };
+  // The sub-folders as the tree shows them: links to folders are folders
+  // here; names an item cannot hold as they stand (with U+0201 U+0403) are
+  // left out, as names that are not UTF-8 are, so that no item reads as
+  // another folder.
+  static rg_WenBenShuZuLei ShownSubfolders(const CWString& folder);
+  static bool HasShownSubfolder(const CWString& folder);
   CWString FavouritesSection() const { return controlName + u"_收藏夹"; }
   std::vector<Favourite> ReadFavourites();
   int32_t UnusedFavouriteId();

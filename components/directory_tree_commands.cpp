@@ -5,6 +5,7 @@
 
 #include "base/random.h"
 #include "components/directory_tree.h"
+#include "components/record_marker.h"
 #include "platform/os/file_operations.h"
 #include "platform/os/known_folders.h"
 #include "platform/os/trash.h"
@@ -219,7 +220,7 @@ void rg_CorvaneMuLuShuKuang1::AddFavourite() {
   if (now < 0) return;
   const int32_t added = tree.InsertItem(now, name, kShortcutImage, -1, id, 0);
   if (added < 0) return;
-  if (!path.IsEmpty() && HasSubfolder(path)) tree.InsertItem(added, u"+", -1, -1, 0, 0);
+  if (HasShownSubfolder(path)) tree.InsertItem(added, u"+", -1, -1, 0, 0);
   tree.EnsureItemVisible(added);
 }
 
@@ -293,6 +294,8 @@ bool rg_CorvaneMuLuShuKuang1::IsAcceptableFolderName(const CWString& name) {
   if (name.IsEmpty() || name == u"." || name == u"..") return false;
   if (name.View().find_first_of(std::u16string_view(u"/\0", 2)) != std::u16string_view::npos)
     return false;
+  // Its item would read as another name.
+  if (!IsRecordTextKept(name)) return false;
   return !TrimBlank(name).IsEmpty();
 }
 

@@ -35,6 +35,10 @@ std::string RecordTextBytes(const CWString& text) {
   return CWString(std::move(units)).ToUtf16LE();
 }
 
+bool IsRecordTextKept(const CWString& text) {
+  return text.View().find(u"\u0201\u0403") == std::u16string_view::npos;
+}
+
 void AppendRecordText(CByteBuffer& record, const CWString& text) {
   record.Append(RecordTextBytes(text));
 }

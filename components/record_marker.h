@@ -24,6 +24,8 @@ int64_t FindRecordMarker(const uint8_t* data, size_t size, size_t from);
 // The UTF-16LE bytes a text is stored as: every U+0201 directly followed by
 // U+0403 becomes one U+FFFD.
 std::string RecordTextBytes(const CWString& text);
+// Whether a text is stored as it stands (it holds no U+0201 U+0403).
+bool IsRecordTextKept(const CWString& text);
 // Appends those bytes to a record.
 void AppendRecordText(CByteBuffer& record, const CWString& text);
 // A stored text read back (an odd last byte is dropped).

@@ -137,9 +137,11 @@ void rg_CorvaneShuXingKuang::BuildContent() {
 // --- Selection -------------------------------------------------------------------
 
 void rg_CorvaneShuXingKuang::SetSelectedItem(int32_t item) {
+  CObjectPointer self = self_.Pointer();
   selectedItem = item >= 0 && item < itemCount ? item : -1;
   if (!EnsureItemVisible(selectedItem)) return;
   FireSelectionChanged(GetSelectedItem(), pendingReason);
+  if (!self.IsSet()) return;  // the handler destroyed the tree
   pendingReason = 0;
 }
 

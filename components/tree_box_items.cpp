@@ -41,6 +41,36 @@ int64_t FindLastEvenMarker(const CByteBuffer& buffer, int64_t end) {
   return -1;
 }
 
+// Whether a marker at an even offset begins after `from` and before `to`.
+bool HasEvenMarkerBetween(const CByteBuffer& buffer, int64_t from, int64_t to) {
+  const uint8_t* data = buffer.Data();
+  for (int64_t p = std::max<int64_t>(from + 1 + ((from + 1) & 1), 0); p < to; p += 2) {
+    if (std::memcmp(data + p, kRecordMarker, kRecordMarkerLength) == 0) return true;
+  }
+  return false;
+}
+
+// The marker of the record before the one whose marker is at `m`, or -1 for
+// the first record. A header may hold the marker's bytes (a value 0x04030201,
+// or its last bytes with the next text's first), so a hit found backwards is
+// a record's only when no marker begins in the marker and header's length
+// before it: a look-alike lies that close behind its own record's marker.
+// From such a sure marker the records are stepped through forwards.
+int64_t FindPreviousRecordMarker(const CByteBuffer& buffer, int64_t m, int64_t headerSize) {
+  int64_t sure = FindLastEvenMarker(buffer, m);
+  if (sure < 0) return -1;
+  const int64_t span = kMarker + headerSize;
+  while (HasEvenMarkerBetween(buffer, sure - span, sure)) {
+    sure = FindLastEvenMarker(buffer, sure + kMarker - 1);
+    if (sure < 0) return -1;
+  }
+  for (;;) {
+    const int64_t next = FindRecordMarker(buffer, static_cast<size_t>(sure + span));
+    if (next < 0 || next >= m) return sure;
+    sure = next;
+  }
+}
+
 uint8_t ToggledExpandState(uint8_t e) {
   switch (e) {
     case 0:
@@ -96,7 +126,7 @@ bool rg_CorvaneShuXingKuang::PreviousItem(TreeItemLocation& location) const {
   const int64_t headerEnd = location.start - 1;
   const int64_t m = headerEnd + 1 - headerSize_ - kMarker;
   if (m < 0) return false;
-  const int64_t before = FindLastEvenMarker(itemBuffer, m);
+  const int64_t before = FindPreviousRecordMarker(itemBuffer, m, headerSize_);
   location.start = before < 0 ? 0 : before + kMarker + headerSize_;
   location.headerEnd = headerEnd;
   location.level = GetInt32(itemBuffer.Data() + m + kMarker);

@@ -1,5 +1,6 @@
 #include "components/tree_index_builds.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "components/record_marker.h"
@@ -42,6 +43,10 @@ bool ScanTreeRecords(const uint8_t* data, size_t size, int32_t itemCount, int32_
   out.starts.clear();
   out.levels.clear();
   if (itemCount <= 0) return itemCount == 0;
+  // Each record takes at least a marker and a header: a count the bytes
+  // cannot hold is refused before anything is reserved for it.
+  const size_t leastRecord = kRecordMarkerLength + static_cast<size_t>(std::max(headerSize, 0));
+  if (static_cast<uint64_t>(itemCount) > size / leastRecord) return false;
   out.starts.reserve(itemCount);
   out.levels.reserve(itemCount);
   size_t pos = 0;

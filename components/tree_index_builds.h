@@ -26,7 +26,8 @@ struct TreeRecordScan {
 
 // Reads the records of an item buffer, at most `itemCount` of them. False
 // when the buffer holds fewer records than that, or when `stop` was set;
-// the scan then holds what was found.
+// the scan then holds what was found (nothing when the buffer is too short
+// for that many records at all).
 bool ScanTreeRecords(const uint8_t* data, size_t size, int32_t itemCount, int32_t headerSize,
                      TreeRecordScan& out, const std::atomic<bool>* stop = nullptr);
 

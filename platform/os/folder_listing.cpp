@@ -14,8 +14,8 @@ namespace {
 
 enum class Kind { kFile, kFolder, kOther };
 
-// Classifies an entry without following a link to a folder.
-Kind Classify(const std::string& dir, const dirent* e) {
+// Classifies an entry, following a link to a folder only when asked.
+Kind Classify(const std::string& dir, const dirent* e, bool folderLinks) {
   if (e->d_type == DT_DIR) return Kind::kFolder;
   if (e->d_type == DT_REG) return Kind::kFile;
   if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) return Kind::kOther;
@@ -25,10 +25,11 @@ Kind Classify(const std::string& dir, const dirent* e) {
   if (S_ISDIR(st.st_mode)) return Kind::kFolder;
   if (S_ISREG(st.st_mode)) return Kind::kFile;
   if (!S_ISLNK(st.st_mode)) return Kind::kOther;
-  // A link counts as a file when it leads to one; links to folders and
-  // dangling links are left out.
+  // A link counts as a file when it leads to one; links to folders (unless
+  // asked for) and dangling links are left out.
   if (stat(full.c_str(), &st) != 0) return Kind::kOther;
-  return S_ISREG(st.st_mode) ? Kind::kFile : Kind::kOther;
+  if (S_ISREG(st.st_mode)) return Kind::kFile;
+  return folderLinks && S_ISDIR(st.st_mode) ? Kind::kFolder : Kind::kOther;
 }
 
 struct DirCloser {
@@ -92,10 +93,11 @@ std::vector<CWString> ListFolder(const CWString& folder, std::u16string_view pat
                                  FolderEntryKind kind) {
   std::vector<CWString> names;
   if (pattern.empty()) return names;
-  const Kind wanted = kind == FolderEntryKind::kFolders ? Kind::kFolder : Kind::kFile;
+  const Kind wanted = kind == FolderEntryKind::kFiles ? Kind::kFile : Kind::kFolder;
+  const bool folderLinks = kind == FolderEntryKind::kFoldersAndLinks;
   ForEachVisible(folder, [&](const std::string& dir, const dirent* e, std::string_view name) {
     CWString wide = CWString::FromUtf8(name);
-    if (MatchesWildcard(pattern, wide.View()) && Classify(dir, e) == wanted) {
+    if (MatchesWildcard(pattern, wide.View()) && Classify(dir, e, folderLinks) == wanted) {
       names.push_back(std::move(wide));
     }
     return true;
@@ -107,10 +109,14 @@ std::vector<CWString> ListFolder(const CWString& folder, std::u16string_view pat
   return names;
 }
 
-bool FolderHasSubfolder(const CWString& folder) {
+bool FolderHasSubfolder(const CWString& folder, FolderEntryKind kind,
+                        bool (*accept)(const CWString& name)) {
+  if (kind == FolderEntryKind::kFiles) return false;
+  const bool folderLinks = kind == FolderEntryKind::kFoldersAndLinks;
   bool found = false;
-  ForEachVisible(folder, [&](const std::string& dir, const dirent* e, std::string_view) {
-    found = Classify(dir, e) == Kind::kFolder;
+  ForEachVisible(folder, [&](const std::string& dir, const dirent* e, std::string_view name) {
+    found = Classify(dir, e, folderLinks) == Kind::kFolder &&
+            (!accept || accept(CWString::FromUtf8(name)));
     return !found;
   });
   return found;

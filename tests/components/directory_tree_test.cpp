@@ -328,6 +328,100 @@ TEST_F(DirectoryTreeTest, LocateAndGoToPaths) {
   EXPECT_EQ(SelectedPath(), data_ + "/Work/Later/");
 }
 
+// The children's texts below an item, in order.
+std::vector<std::string> ChildTexts(rg_CorvaneShuXingKuang& t, int32_t parent) {
+  std::vector<int32_t> items;
+  std::vector<int64_t> starts;
+  t.ListItemsAtLevel(-1, items, starts, parent);
+  std::vector<std::string> out;
+  for (int32_t item : items) out.push_back(t.GetItemText(item).ToUtf8());
+  return out;
+}
+
+TEST_F(DirectoryTreeTest, NamesWithBlanksAreFoundAsTheyStand) {
+  for (const char* name : {" lead", "lead", "trail ", "trail", " both ", "both"})
+    MakeDir(data_ + "/Blanks/" + name + "/in");
+  Build();
+  auto& t = Tree();
+  struct Case {
+    std::string path, selected;
+  } cases[] = {
+      {data_ + "/Blanks/ lead", data_ + "/Blanks/ lead/"},
+      {data_ + "/Blanks/trail ", data_ + "/Blanks/trail /"},
+      {data_ + "/Blanks/trail /in", data_ + "/Blanks/trail /in/"},
+      {data_ + "/Blanks/ both /in/", data_ + "/Blanks/ both /in/"},
+      {data_ + "/Blanks/lead", data_ + "/Blanks/lead/"},
+      {data_ + "/Blanks/trail", data_ + "/Blanks/trail/"},
+      // Blanks around a path that does not exist as it stands are typed ones.
+      {"  " + data_ + "/Blanks/lead  ", data_ + "/Blanks/lead/"},
+  };
+  for (const auto& c : cases) {
+    t.SetSelectedItem(-1);
+    EXPECT_GE(dir_->LocatePath(W(c.path)), 0) << "[" << c.path << "]";
+    EXPECT_EQ(SelectedPath(), c.selected) << "[" << c.path << "]";
+    t.SetSelectedItem(-1);
+    dir_->GoToPath(W(c.path));
+    EXPECT_EQ(SelectedPath(), c.selected) << "[" << c.path << "]";
+  }
+  const int32_t blanks = t.GetParentItem(t.GetSelectedItem());
+  EXPECT_EQ(ChildTexts(t, blanks),
+            (std::vector<std::string>{" both ", " lead", "both", "lead", "trail", "trail "}));
+}
+
+TEST_F(DirectoryTreeTest, LinksToFoldersAreShownAndOpenedLikeFolders) {
+  MakeDir(data_ + "/Links");
+  ASSERT_EQ(symlink((data_ + "/Work").c_str(), (data_ + "/Links/ToWork").c_str()), 0);
+  ASSERT_EQ(symlink((data_ + "/Links/missing").c_str(), (data_ + "/Links/Dangling").c_str()), 0);
+  ASSERT_EQ(symlink((data_ + "/Work/file.txt").c_str(), (data_ + "/Links/ToFile").c_str()), 0);
+  MakeDir(data_ + "/OnlyLink");
+  ASSERT_EQ(symlink((data_ + "/Other").c_str(), (data_ + "/OnlyLink/ToOther").c_str()), 0);
+  Build();
+  auto& t = Tree();
+  ASSERT_GE(dir_->LocatePath(W(data_ + "/Links/ToWork/Sub")), 0);
+  EXPECT_EQ(SelectedPath(), data_ + "/Links/ToWork/Sub/");
+  const int32_t link = t.GetParentItem(t.GetSelectedItem());
+  EXPECT_EQ(t.GetItemText(link), u"ToWork");
+  EXPECT_EQ(t.GetItemImage(link), Dir::kFolderImage);
+  EXPECT_EQ(ChildTexts(t, t.GetParentItem(link)), std::vector<std::string>{"ToWork"});
+  // A folder holding only a link to a folder can be opened.
+  ASSERT_GE(dir_->LocatePath(W(data_ + "/OnlyLink")), 0);
+  EXPECT_TRUE(dir_->IsUnloaded(t.GetSelectedItem()));
+  // Deleting the link trashes the link, never the folder it leads to.
+  ASSERT_GE(dir_->LocatePath(W(data_ + "/Links/ToWork")), 0);
+  boxes_.Answer(kIdOk);
+  Key(kDel);
+  EXPECT_FALSE(Exists(data_ + "/Links/ToWork"));
+  EXPECT_TRUE(Exists(data_ + "/Work/Sub"));
+  EXPECT_TRUE(Exists(data_ + "/Work/file.txt"));
+}
+
+// U+0201 U+0403 is the record marker: an item stores it as U+FFFD, so such
+// a name would read as another folder's.
+TEST_F(DirectoryTreeTest, ANameAnItemCannotHoldIsLeftOut) {
+  const std::string marker = "x\xC8\x81\xD0\x83y", replaced = "x\xEF\xBF\xBDy";
+  MakeDir(data_ + "/Marks/" + marker + "/in");
+  MakeDir(data_ + "/Marks/" + replaced + "/in");
+  MakeDir(data_ + "/OnlyMarked/" + marker);
+  Build();
+  auto& t = Tree();
+  ASSERT_GE(dir_->LocatePath(W(data_ + "/Marks/" + replaced)), 0);
+  const int32_t item = t.GetSelectedItem();
+  EXPECT_EQ(ChildTexts(t, t.GetParentItem(item)), std::vector<std::string>{replaced});
+  EXPECT_EQ(dir_->LocatePath(W(data_ + "/Marks/" + marker)), -1);
+  ASSERT_GE(dir_->LocatePath(W(data_ + "/OnlyMarked")), 0);
+  EXPECT_FALSE(dir_->IsUnloaded(t.GetSelectedItem()));
+  // Nor is a folder renamed to such a name.
+  ASSERT_GE(dir_->LocatePath(W(data_ + "/Marks/" + replaced)), 0);
+  Rename(W("z\xC8\x81\xD0\x83"));
+  EXPECT_EQ(SelectedPath(), data_ + "/Marks/" + replaced + "/");
+  EXPECT_FALSE(Exists(data_ + "/Marks/z\xC8\x81\xD0\x83"));
+  // "删除" takes the folder the item was made from, and only that one.
+  boxes_.Answer(kIdOk);
+  Key(kDel);
+  EXPECT_FALSE(Exists(data_ + "/Marks/" + replaced));
+  EXPECT_TRUE(Exists(data_ + "/Marks/" + marker + "/in"));
+}
+
 TEST_F(DirectoryTreeTest, AnEmptyDesktopPathMatchesNothing) {
   rmdir((home_ + "/桌面/报告/2024").c_str());
   rmdir((home_ + "/桌面/报告").c_str());

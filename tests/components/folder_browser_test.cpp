@@ -124,6 +124,30 @@ TEST_F(FolderBrowserTest, UntouchedConfirmGivesTheStartingFolderAsTheTreeSpellsI
   EXPECT_TRUE(form_.startingPath.IsEmpty());
 }
 
+// Going to the starting folder processes events: a click that comes then
+// does nothing, since the buttons act only once the form waits.
+TEST_F(FolderBrowserTest, AClickWhileTheFormGoesToItsStartDoesNothing) {
+  int early = 0;
+  std::function<void()> clickEarly = [&] {
+    if (form_.IsShowing()) return;  // too late for this test
+    if (!form_.confirmButton.IsCreated()) {
+      QTimer::singleShot(0, &context_, clickEarly);
+      return;
+    }
+    form_.pathBox.SetText(W(data_));
+    ++early;
+    Click(form_.confirmButton);
+  };
+  PostToUiThread(clickEarly);
+  const CWString chosen = Choose(W(data_ + "/Work"), [&] {
+    EXPECT_EQ(early, 1);
+    EXPECT_EQ(Shown(), data_ + "/Work/");
+    Click(form_.cancelButton);
+  });
+  EXPECT_EQ(early, 1);
+  EXPECT_EQ(chosen, CWString());
+}
+
 TEST_F(FolderBrowserTest, ConfirmTakesAnExistingTypedPathAsTyped) {
   struct Case {
     std::string typed, want;

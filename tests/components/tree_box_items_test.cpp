@@ -27,7 +27,7 @@ void Put(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
 // A record as the tree stores it, written out by hand.
 std::vector<uint8_t> Record(const std::u16string& text, int32_t level, int32_t image,
                             int32_t selectedImage, int32_t user, uint8_t expand, uint8_t check,
-                            bool colours) {
+                            bool colours, int32_t textColour = -1, int32_t backColour = -1) {
   std::vector<uint8_t> out;
   for (char16_t c : text) {
     out.push_back(static_cast<uint8_t>(c));
@@ -41,8 +41,8 @@ std::vector<uint8_t> Record(const std::u16string& text, int32_t level, int32_t i
   out.push_back(expand);
   out.push_back(check);
   if (colours) {
-    Put(out, Le32(-1));
-    Put(out, Le32(-1));
+    Put(out, Le32(textColour));
+    Put(out, Le32(backColour));
   }
   return out;
 }
@@ -456,6 +456,9 @@ struct Model {
 
 class TreeIndexThreadsTest : public ManualUiCalls {};
 
+// A header value whose bytes are the record marker's.
+constexpr int32_t kMarkerValue = 0x04030201;
+
 class TreeBoxPropertyThreadsTest : public ManualUiCalls {
  protected:
   std::mt19937 rng_{12345};
@@ -499,6 +502,12 @@ class TreeBoxPropertyThreadsTest : public ManualUiCalls {
       EXPECT_EQ(tree.GetItemCheckState(i, &at), m.check) << step;
       EXPECT_EQ(tree.GetParentItem(i), model.Parent(i)) << step << " item " << i;
       EXPECT_EQ(tree.GetPreviousSibling(i), model.Previous(i)) << step << " item " << i;
+      if (model.Parent(i) >= 0) {
+        TreeItemLocation parent, located;
+        tree.GetParentItem(i, nullptr, &parent);
+        ASSERT_TRUE(tree.LocateItem(model.Parent(i), located)) << step;
+        EXPECT_EQ(parent.start, located.start) << step << " item " << i;
+      }
       EXPECT_EQ(tree.GetNextSibling(i), model.Next(i)) << step << " item " << i;
       EXPECT_EQ(tree.GetSubtreeExtent(i, nullptr, nullptr, false), model.Descendants(i))
           << step << " item " << i;
@@ -507,6 +516,9 @@ class TreeBoxPropertyThreadsTest : public ManualUiCalls {
       if (tree.IsOffsetCacheValid()) {
         EXPECT_EQ(tree.GetItemStartOffset(i), walk.start) << step;
         EXPECT_EQ(tree.GetItemAtOffset(walk.start), i) << step;
+        // Inside a record, also one that another follows: no item starts.
+        EXPECT_EQ(tree.GetItemAtOffset(walk.headerEnd), tree.itemCount) << step << " item " << i;
+        EXPECT_EQ(tree.GetItemAtOffset(walk.start + 1), tree.itemCount) << step << " item " << i;
       }
       if (tree.IsParentCacheValid()) {
         EXPECT_EQ(tree.GetCachedParent(i), model.Parent(i)) << step;
@@ -532,7 +544,7 @@ class TreeBoxPropertyThreadsTest : public ManualUiCalls {
       ModelItem m;
       m.text = Stored(RandomText());
       m.level = i == 0 ? level : level + 1 + Random(previous - level + 1);
-      m.image = Random(12);
+      m.image = Random(4) == 0 ? kMarkerValue : Random(12);
       previous = m.level;
       out.push_back(m);
     }
@@ -550,7 +562,7 @@ class TreeBoxPropertyThreadsTest : public ManualUiCalls {
         m.level = wellFormed ? Random(previous + 2)
                              : std::vector<int32_t>{INT_MIN, -3, 0, 7, INT_MAX}[Random(5)];
         m.image = Random(12);
-        m.user = Random(1000);
+        m.user = Random(4) == 0 ? kMarkerValue : Random(1000);
         m.expand = static_cast<uint8_t>(Random(4));
         tree.AppendItem(CWString(text), m.image, m.user, m.expand, m.level);
         model.items.push_back(m);
@@ -561,7 +573,7 @@ class TreeBoxPropertyThreadsTest : public ManualUiCalls {
         ModelItem m;
         const std::u16string text = RandomText();
         m.text = Stored(text);
-        m.image = Random(12);
+        m.image = Random(4) == 0 ? kMarkerValue : Random(12);
         m.check = static_cast<uint8_t>(Random(4));
         int32_t at = n;
         if (parent >= 0) {
@@ -772,6 +784,91 @@ TEST_F(TreeIndexThreadsTest, CorruptCountInstallsNoTable) {
   EXPECT_FALSE(tree.IsParentCacheValid());
   EXPECT_EQ(tree.GetItemText(6).Str(), u"");
   EXPECT_EQ(tree.GetParentItem(6), -1);
+}
+
+// root [a [a1] b], with the marker's bytes inside one header: walking back
+// finds records only where they start, with the tables and without.
+TEST_F(TreeIndexThreadsTest, HeaderBytesLikeTheMarkerAreNoRecord) {
+  struct Case {
+    const char* what;
+    bool colours;
+    std::vector<uint8_t> root, a;
+    std::u16string a1Text;
+  } cases[] = {
+      {"user value", false, Record(u"root", 0, 0, -1, kMarkerValue, 0, 0, false),
+       Record(u"a", 1, 0, -1, 0, 0, 0, false), u"a1"},
+      {"user value, colours", true, Record(u"root", 0, 0, -1, kMarkerValue, 0, 0, true),
+       Record(u"a", 1, 0, -1, 0, 0, 0, true), u"a1"},
+      {"image", false, Record(u"root", 0, kMarkerValue, -1, 0, 0, 0, false),
+       Record(u"a", 1, 0, -1, 0, 0, 0, false), u"a1"},
+      {"selected image", true, Record(u"root", 0, 0, kMarkerValue, 0, 0, 0, true),
+       Record(u"a", 1, kMarkerValue, -1, 0, 0, 0, true), u"a1"},
+      {"text colour", true, Record(u"root", 0, 0, -1, 0, 0, 0, true, kMarkerValue),
+       Record(u"a", 1, 0, -1, 0, 0, 0, true, -1, kMarkerValue), u"a1"},
+      // Bold and partly checked (01 02), then a text that begins with U+0403.
+      {"states and the next text", false, Record(u"root", 0, 0, -1, 0, 1, 2, false),
+       Record(u"a", 1, 0, -1, 0, 1, 2, false), u"\u0403a1"},
+      {"colour and the next text", true, Record(u"root", 0, 0, -1, 0, 0, 0, true, -1, 0x0201FFFF),
+       Record(u"a", 1, 0, -1, 0, 0, 0, true, -1, 0x0201FFFF), u"\u0403a1"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> records = c.root;
+    Put(records, c.a);
+    Put(records, Record(c.a1Text, 2, 0, -1, 0, 0, 0, c.colours));
+    Put(records, Record(u"b", 1, 0, -1, 0, 0, 0, c.colours));
+    Tree tree;
+    ASSERT_TRUE(tree.SetItemColoursOff(!c.colours));
+    ASSERT_TRUE(tree.ImportItems(Snapshot(4, -1, records))) << c.what;
+    for (bool tables : {false, true}) {
+      const std::string what = std::string(c.what) + (tables ? ", tables" : "");
+      if (tables) InstallTables(tree);
+      ASSERT_EQ(tree.IsParentCacheValid(), tables) << what;
+      std::vector<TreeItemLocation> at(4);
+      for (int32_t i = 0; i < 4; ++i) ASSERT_TRUE(tree.LocateItem(i, at[i])) << what;
+      struct Link {
+        int32_t item, parent, previous, next;
+      } links[] = {{0, -1, -1, -1}, {1, 0, -1, 3}, {2, 1, -1, -1}, {3, 0, 1, -1}};
+      for (const Link& l : links) {
+        TreeItemLocation parent, previous, next;
+        EXPECT_EQ(tree.GetParentItem(l.item, nullptr, &parent), l.parent) << what << " " << l.item;
+        EXPECT_EQ(tree.GetPreviousSibling(l.item, nullptr, &previous), l.previous)
+            << what << " " << l.item;
+        EXPECT_EQ(tree.GetNextSibling(l.item, nullptr, &next), l.next) << what << " " << l.item;
+        if (l.parent >= 0) {
+          EXPECT_EQ(parent.start, at[l.parent].start) << what << " " << l.item;
+          EXPECT_EQ(parent.headerEnd, at[l.parent].headerEnd) << what << " " << l.item;
+        }
+        if (l.previous >= 0) {
+          EXPECT_EQ(previous.start, at[l.previous].start) << what << " " << l.item;
+          EXPECT_EQ(previous.level, 1) << what;
+        }
+      }
+      EXPECT_EQ(tree.GetItemText(2).Str(), c.a1Text) << what;
+    }
+  }
+}
+
+// A count that the bytes cannot hold is refused before anything is reserved.
+TEST(TreeIndexBuildsTest, ACountTheBytesCannotHoldReservesNothing) {
+  const std::vector<uint8_t> one = Record(u"a", 0, 0, -1, 0, 0, 0, false);
+  TreeRecordScan scan;
+  EXPECT_FALSE(ScanTreeRecords(one.data(), one.size(), 1 << 30, 18, scan));
+  EXPECT_EQ(scan.starts.capacity(), 0u);
+  EXPECT_EQ(scan.levels.capacity(), 0u);
+  EXPECT_FALSE(ScanTreeRecords(one.data(), one.size(), 2, 18, scan));
+  EXPECT_EQ(scan.starts.capacity(), 0u);
+  EXPECT_TRUE(ScanTreeRecords(one.data(), one.size(), 1, 18, scan));
+  EXPECT_EQ(scan.starts, std::vector<int64_t>{0});
+  // The settings' stored list: 9 bytes that declare 2^30 items.
+  std::vector<uint8_t> nine = Le32(1 << 30);
+  Put(nine, Le32(-1));
+  nine.push_back(0);
+  Tree tree;
+  tree.SetItemColoursOff(true);
+  tree.AppendItem(u"kept", 0, 0, 0, 0);
+  EXPECT_FALSE(tree.ImportItems(CByteBuffer(nine)));
+  EXPECT_EQ(tree.itemCount, 1);
+  EXPECT_EQ(tree.GetItemText(0).Str(), u"kept");
 }
 
 TEST(TreeIndexBuildsTest, LevelJumpsAndExtremes) {

@@ -556,6 +556,32 @@ TEST(TreeBoxLifetimeTest, ATreeDestroyedByPendingEventsStopsItsCallers) {
   EXPECT_EQ(owner.Take(), Events{});
 }
 
+TEST(TreeBoxLifetimeTest, ASelectionHandlerThatDestroysTheTreeEndsTheSelection) {
+  CTestWindow window;
+  auto tree = std::make_unique<Tree>();
+  ASSERT_TRUE(tree->Create(&window.form, 1, 10, 10, 300, 200));
+  PumpEvents();
+  FillSample(*tree);
+  struct Destroyer : CBaseObject {
+    std::unique_ptr<Tree>* tree = nullptr;
+    std::vector<std::string> events;
+    int32_t OnSelection(int32_t item, int32_t reason) {
+      events.push_back("sel " + std::to_string(item) + " " + std::to_string(reason));
+      tree->reset();
+      return 0;
+    }
+    CSelfPointer self{this};
+  } destroyer;
+  destroyer.tree = &tree;
+  tree->SetSelectionChangedHandler(&MemberHandler<&Destroyer::OnSelection>,
+                                   destroyer.self.Pointer());
+  Tree* raw = tree.get();
+  raw->pendingReason = 2;  // as the Down key leaves it
+  raw->SetSelectedItem(1);
+  EXPECT_EQ(tree, nullptr);
+  EXPECT_EQ(destroyer.events, Events{"sel 1 2"});
+}
+
 class TreeBoxLinesThreadsTest : public TreeBoxTest {};
 
 TEST_F(TreeBoxLinesThreadsTest, PassThroughLinesOnceTablesAreValid) {

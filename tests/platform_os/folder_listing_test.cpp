@@ -1,6 +1,7 @@
 #include "platform/os/folder_listing.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -44,6 +45,28 @@ TEST(ListFolderTest, SortedByFoldedNameAndFilteredByKind) {
   EXPECT_TRUE(ListFolder(folder, u"", FolderEntryKind::kFiles).empty());
   EXPECT_TRUE(FolderHasSubfolder(folder));
   EXPECT_FALSE(FolderHasSubfolder(folder + u"/d"));
+}
+
+bool NotStartingWithX(const CWString& name) { return !name.StartsWith(u"x"); }
+
+TEST(ListFolderTest, LinksToFoldersOnlyWhenAsked) {
+  std::string dir = MakeTempDir("lumitra-folder-links");
+  WriteFileBytes(dir + "/real/f", "x");
+  WriteFileBytes(dir + "/only-link/.keep", "x");
+  ASSERT_EQ(symlink((dir + "/real").c_str(), (dir + "/link").c_str()), 0);
+  ASSERT_EQ(symlink((dir + "/real").c_str(), (dir + "/only-link/xlink").c_str()), 0);
+  ASSERT_EQ(symlink((dir + "/missing").c_str(), (dir + "/dangling").c_str()), 0);
+  ASSERT_EQ(symlink((dir + "/real/f").c_str(), (dir + "/to-file").c_str()), 0);
+  CWString folder = CWString::FromUtf8(dir);
+  EXPECT_EQ(ListFolder(folder, u"*", FolderEntryKind::kFolders),
+            (std::vector<CWString>{u"only-link", u"real"}));
+  EXPECT_EQ(ListFolder(folder, u"*", FolderEntryKind::kFoldersAndLinks),
+            (std::vector<CWString>{u"link", u"only-link", u"real"}));
+  const CWString onlyLink = folder + u"/only-link";
+  EXPECT_FALSE(FolderHasSubfolder(onlyLink));
+  EXPECT_TRUE(FolderHasSubfolder(onlyLink, FolderEntryKind::kFoldersAndLinks));
+  EXPECT_FALSE(FolderHasSubfolder(onlyLink, FolderEntryKind::kFoldersAndLinks, &NotStartingWithX));
+  EXPECT_TRUE(FolderHasSubfolder(folder, FolderEntryKind::kFolders, &NotStartingWithX));
 }
 
 }  // namespace
