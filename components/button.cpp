@@ -36,21 +36,20 @@ void rg_CorvaneAnNiu::OnHidden() { paintEnabled = 0; }
 void rg_CorvaneAnNiu::Repaint() {
   if (!paintEnabled) return;
   if (repainting_) {
-    // Asked for from the events that the running repaint processes.
-    repaintPending_ = true;
+    // Asked for from the events that the running repaint processes (a click
+    // handled there may run a whole job): drawn now, but those events are
+    // not processed once more from inside themselves.
+    Draw();
     return;
   }
   CObjectPointer self = self_.Pointer();
   repainting_ = true;
-  do {
-    repaintPending_ = false;
-    if (!Draw()) break;
+  if (Draw()) {
     DoEvents();
     // Those events may have destroyed the button.
     if (!self.IsSet()) return;
-  } while (repaintPending_ && paintEnabled);
+  }
   repainting_ = false;
-  repaintPending_ = false;
 }
 
 bool rg_CorvaneAnNiu::Draw() {

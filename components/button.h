@@ -37,8 +37,8 @@ class rg_CorvaneAnNiu : public CObjectOf<rg_CorvaneAnNiu, rg_ZuJianBuJuQi> {
 
   // Draws the button for its current properties; nothing while it is not
   // shown. Ends by processing the UI thread's pending events. A repaint
-  // asked for while one runs (from those events) is drawn once when the
-  // running one ends.
+  // asked for while one processes them draws at once and returns without
+  // processing events itself.
   void Repaint();
   // The caption (CR LF starts a new line) is the canvas's text.
   void SetCaption(const CWString& caption);
@@ -117,6 +117,5 @@ class rg_CorvaneAnNiu : public CObjectOf<rg_CorvaneAnNiu, rg_ZuJianBuJuQi> {
   void OnHidden();
 
   bool repainting_ = false;
-  bool repaintPending_ = false;
   CSelfPointer self_{this};
 };

@@ -77,7 +77,11 @@ void rg_CorvaneShuRuKuangLei::ApplyMode(bool inputMode) {
 
 int32_t rg_CorvaneShuRuKuangLei::Show(const CWString& content, const CWString& prompt,
                                       const CWString& title, CWString* result) {
-  if (IsCreated()) return 0;
+  // Refused until the showing under way has returned: its window may be
+  // gone already (a "确定" handled in the same batch of events) while its
+  // answer is still to be read.
+  if (IsCreated() || underWay_) return 0;
+  underWay_ = true;
   const bool inputMode = result != nullptr;
   promptBox.SetText(prompt);
   confirmed = 0;
@@ -92,13 +96,16 @@ int32_t rg_CorvaneShuRuKuangLei::Show(const CWString& content, const CWString& p
   showing_ = true;
   const bool closed = WaitUntilClosed();
   showing_ = false;
+  int32_t answer = 0;
   if (!closed) {
     // The program quits: no window outlives it, and nothing was confirmed.
     Destroy();
-    return 0;
+  } else {
+    if (confirmed == 1 && inputMode) *result = resultText;
+    answer = confirmed;
   }
-  if (confirmed == 1 && inputMode) *result = resultText;
-  return confirmed;
+  underWay_ = false;
+  return answer;
 }
 
 void rg_CorvaneShuRuKuangLei::OnCreated() {

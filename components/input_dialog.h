@@ -59,7 +59,8 @@ class rg_CorvaneShuRuKuangLei : public CObjectOf<rg_CorvaneShuRuKuangLei, CWinFo
   void BuildContent() override;
 
   // Fills the dialog, shows it and waits until it has gone; a null result
-  // selects information mode. 0 at once while a showing is in progress.
+  // selects information mode. 0 at once, touching nothing, while another
+  // showing is under way (until that call has returned).
   int32_t Show(const CWString& content, const CWString& prompt, const CWString& title,
                CWString* result);
 
@@ -106,6 +107,8 @@ class rg_CorvaneShuRuKuangLei : public CObjectOf<rg_CorvaneShuRuKuangLei, CWinFo
 
   CWString startingText_;
   bool showing_ = false;
+  // From the start of a showing until it returns.
+  bool underWay_ = false;
   CSelfPointer self_{this};
 };
 

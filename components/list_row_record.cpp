@@ -19,21 +19,36 @@ void AppendEmptyCell(CByteBuffer& record) {
   AppendInt(record, -1);
 }
 
+// Makes the record's last cell whole, so that a marker appended at the end
+// stands at whole code units of its text and is found again: a header or
+// colours cut short are completed (such a cell read as missing, so it
+// becomes an empty one), and an odd last byte, which no read uses, goes.
+// Returns the index of the last cell.
+int32_t CompleteLastCell(CByteBuffer& record) {
+  size_t colourStart = kListRowHeaderSize;
+  for (int32_t i = 0;; ++i) {
+    const size_t textStart = colourStart + kListCellColourSize;
+    if (textStart > record.Size()) {
+      record.Resize(colourStart);
+      AppendInt(record, -1);
+      AppendInt(record, -1);
+      return i;
+    }
+    const int64_t marker = FindRecordMarker(record, textStart);
+    if (marker < 0) {
+      if ((record.Size() - textStart) % 2 != 0) record.Resize(record.Size() - 1);
+      return i;
+    }
+    colourStart = static_cast<size_t>(marker) + kRecordMarkerLength;
+  }
+}
+
 // Makes sure the record holds the cell, appending empty ones before it.
 ListCellSpan EnsureCell(CByteBuffer& record, int32_t column) {
-  ListCellSpan cell = FindListCell(record, column);
-  while (!cell.present) {
-    // A record cut inside a cell's colours gets them completed first.
-    if (record.Size() < kListRowHeaderSize + kListCellColourSize) {
-      record.Resize(kListRowHeaderSize);
-      AppendInt(record, -1);
-      AppendInt(record, -1);
-    } else {
-      AppendEmptyCell(record);
-    }
-    cell = FindListCell(record, column);
-  }
-  return cell;
+  const ListCellSpan cell = FindListCell(record, column);
+  if (cell.present) return cell;
+  for (int32_t last = CompleteLastCell(record); last < column; ++last) AppendEmptyCell(record);
+  return FindListCell(record, column);
 }
 
 }  // namespace

@@ -433,7 +433,7 @@ class rg_CorvaneChaoLieKuang : public CObjectOf<rg_CorvaneChaoLieKuang, rg_ZuJia
   void OnRowLeftDown(int32_t x, int32_t y, int32_t flags);
   void OnRowRightDown(int32_t x, int32_t y, int32_t flags);
   void OnHeaderLeftUp();
-  void OnRowDoubleClick();
+  void OnRowDoubleClick(int32_t x, int32_t y);
   void OnRowKeyDown(int32_t key, int32_t flags);
   void OnWheel(int32_t notches);
   void OnHoverTick();
@@ -443,6 +443,9 @@ class rg_CorvaneChaoLieKuang : public CObjectOf<rg_CorvaneChaoLieKuang, rg_ZuJia
   void HeaderPress(int32_t x, int32_t y, int32_t flags);
   bool HeaderCheckBoxPress(int32_t x, int32_t y, int32_t flags);
   void RowPress(int32_t button, int32_t x, int32_t y);
+  // The cell under a point of the row canvas: row -1 below the last row,
+  // column -1 right of every column. Under the list lock.
+  void CellAt(int32_t x, int32_t y, int32_t& row, int32_t& column) const;
   void MoveSelection(int32_t delta);
   void ToggleSelectedChecks();
   void ScrollVerticalBarTo(int32_t position);

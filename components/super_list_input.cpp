@@ -93,12 +93,13 @@ void rg_CorvaneChaoLieKuang::OnRowRightDown(int32_t x, int32_t y, int32_t) {
   if (GetSelectedRow() != -1) RowRightClicked.Fire(this);
 }
 
-void rg_CorvaneChaoLieKuang::OnRowDoubleClick() {
+void rg_CorvaneChaoLieKuang::OnRowDoubleClick(int32_t x, int32_t y) {
+  // Its own position: the move that brought the pointer here may have been
+  // taken by a pending drag and left the hover cell behind.
   int32_t row, column;
   {
     LockGuard guard(*this);
-    row = hoverRow_;
-    column = hoverColumn_;
+    CellAt(x, y, row, column);
   }
   if (row != -1 && column != -1) CellDoubleClicked.Fire(this, row, column);
 }
@@ -238,27 +239,32 @@ void rg_CorvaneChaoLieKuang::OnRowMove(int32_t x, int32_t y) {
   lastMoveX_ = x;
   lastMoveY_ = y;
   bool changed = false;
-  int32_t row, column = -1;
+  int32_t row, column;
   {
     LockGuard guard(*this);
-    const int32_t pitch = RowPitch();
-    row = (pitch > 0 ? y / pitch : 0) + firstVisibleRow_;
-    if (row < rows_.GetCount()) {
-      for (int32_t i = 0; i < visibleRights_.GetCount(); ++i) {
-        if (visibleRights_[i] > x) {
-          column = visibleIndexes_[i];
-          break;
-        }
-      }
-      changed = column != -1 && (row != hoverRow_ || column != hoverColumn_);
-      hoverRow_ = row;
-      hoverColumn_ = column;
-    } else {
-      hoverRow_ = -1;
-      hoverColumn_ = -1;
-    }
+    // Below the last row the cell becomes (-1, -1) without an event.
+    CellAt(x, y, row, column);
+    changed = column != -1 && (row != hoverRow_ || column != hoverColumn_);
+    hoverRow_ = row;
+    hoverColumn_ = column;
   }
   if (changed) HoverCellChanged.Fire(this, row, column);
+}
+
+void rg_CorvaneChaoLieKuang::CellAt(int32_t x, int32_t y, int32_t& row, int32_t& column) const {
+  const int32_t pitch = RowPitch();
+  row = (pitch > 0 ? y / pitch : 0) + firstVisibleRow_;
+  column = -1;
+  if (row >= rows_.GetCount()) {
+    row = -1;
+    return;
+  }
+  for (int32_t i = 0; i < visibleRights_.GetCount(); ++i) {
+    if (visibleRights_[i] > x) {
+      column = visibleIndexes_[i];
+      break;
+    }
+  }
 }
 
 void rg_CorvaneChaoLieKuang::RowPress(int32_t button, int32_t x, int32_t y) {

@@ -1,9 +1,14 @@
 #include "platform/ui/test_input.h"
 
+#include <deque>
+#include <functional>
+
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMimeData>
+#include <QPointer>
 #include <QStyleHints>
 #include <QUrl>
 #include <QWheelEvent>
@@ -57,17 +62,8 @@ bool Locate(const CWinControl& c, int32_t x, int32_t y, Target& t) {
   return true;
 }
 
-bool SendMouse(const CWinControl& c, QEvent::Type type, Qt::MouseButton button, int32_t x,
-               int32_t y, int32_t flags) {
-  Target t;
-  if (!Locate(c, x, y, t)) {
-    // A press may destroy its target; its release still goes where the
-    // press went, so that the window system does not keep the button held.
-    if (type != QEvent::MouseButtonRelease || !g_lastWindow || !(g_buttons & button)) return false;
-    t.window = g_lastWindow;
-    t.local = g_lastLocal;
-    t.global = g_lastGlobal;
-  }
+void DeliverMouse(const Target& t, QEvent::Type type, Qt::MouseButton button, int32_t flags,
+                  int timestamp) {
   g_lastWindow = t.window;
   g_lastLocal = t.local;
   g_lastGlobal = t.global;
@@ -79,8 +75,38 @@ bool SendMouse(const CWinControl& c, QEvent::Type type, Qt::MouseButton button, 
     if (button == Qt::RightButton) f->SetKeyDown(kVkRButton, g_buttons & Qt::RightButton);
   }
   qt_handleMouseEvent(t.window, t.local, t.global, g_buttons, button, type, ModifiersOf(flags),
-                      g_timestamp);
+                      timestamp);
+}
+
+bool SendMouse(const CWinControl& c, QEvent::Type type, Qt::MouseButton button, int32_t x,
+               int32_t y, int32_t flags) {
+  Target t;
+  if (!Locate(c, x, y, t)) {
+    // A press may destroy its target; its release still goes where the
+    // press went, so that the window system does not keep the button held.
+    if (type != QEvent::MouseButtonRelease || !g_lastWindow || !(g_buttons & button)) return false;
+    t.window = g_lastWindow;
+    t.local = g_lastLocal;
+    t.global = g_lastGlobal;
+  }
+  DeliverMouse(t, type, button, flags, g_timestamp);
   return true;
+}
+
+// Input that arrived together, oldest first. Each piece is handed over from
+// a posted call that first posts the call for the next one: the events that
+// the handler of one piece processes then include the next, as they include
+// the window system's pending input.
+std::deque<std::function<void()>> g_queuedInput;
+
+void DeliverQueuedInput() {
+  if (g_queuedInput.empty()) return;
+  std::function<void()> next = std::move(g_queuedInput.front());
+  g_queuedInput.pop_front();
+  if (!g_queuedInput.empty())
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &DeliverQueuedInput,
+                              Qt::QueuedConnection);
+  next();
 }
 
 int QtKeyOf(int vk) {
@@ -223,6 +249,34 @@ bool SimulateFileDrop(const CWinControl& target, const std::vector<CWString>& pa
   QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
   QCoreApplication::sendEvent(w, &drop);
   return drop.isAccepted();
+}
+
+bool QueueMouseInput(const CWinControl& target, QueuedMouse kind, int32_t x, int32_t y,
+                     SimulatedButton button) {
+  Target t;
+  if (!Locate(target, x, y, t)) return false;
+  QEvent::Type type = QEvent::MouseMove;
+  Qt::MouseButton changed = Qt::NoButton;
+  if (kind == QueuedMouse::kPress) {
+    type = QEvent::MouseButtonPress;
+    changed = QtButton(button);
+    g_timestamp += 10 * QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1000;
+  } else {
+    g_timestamp += 10;
+    if (kind == QueuedMouse::kRelease) {
+      type = QEvent::MouseButtonRelease;
+      changed = QtButton(button);
+    }
+  }
+  QPointer<QWindow> window = t.window;
+  const int timestamp = g_timestamp;
+  g_queuedInput.push_back([window, t, type, changed, timestamp] {
+    if (window) DeliverMouse(t, type, changed, 0, timestamp);
+  });
+  if (g_queuedInput.size() == 1)
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &DeliverQueuedInput,
+                              Qt::QueuedConnection);
+  return true;
 }
 
 bool ParkSimulatedPointer(const CWinControl& window) {

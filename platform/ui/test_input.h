@@ -62,6 +62,14 @@ bool SimulateKey(const CWinControl& target, int virtualKey, const CWString& text
                  int32_t flags = 0);
 // Local files dropped on the target (they reach the nearest drop target).
 bool SimulateFileDrop(const CWinControl& target, const std::vector<CWString>& paths);
+// Mouse input queued instead of delivered at once, as the window system
+// queues input that arrives together (a real pointer moved onto a button
+// and clicked at once): the next processing of pending events hands over
+// the first piece, and the events processed while it is handled include the
+// next. False when the target cannot get input.
+enum class QueuedMouse { kMove, kPress, kRelease };
+bool QueueMouseInput(const CWinControl& target, QueuedMouse kind, int32_t x, int32_t y,
+                     SimulatedButton button = SimulatedButton::kLeft);
 // Moves the simulated pointer to the bottom-right corner of a shown window,
 // away from whatever a test puts there (a move to where the pointer already
 // is would be no move at all).

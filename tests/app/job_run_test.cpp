@@ -748,3 +748,80 @@ TEST_F(JobRunTest, ABlankTranslationFailsTheRowAndWritesNothing) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The batch start button clicked the way a real pointer clicks it: the move
+// onto the button and the press arrive in one batch of events, so the run
+// starts from within the events that the hover's repaint processes.
+
+namespace {
+
+// Every pixel of a button's canvas, row by row.
+std::vector<ColorRef> Face(const rg_CorvaneAnNiu& button) {
+  std::vector<ColorRef> pixels;
+  for (int32_t y = 0; y < button.canvas.GetClientHeight(); ++y)
+    for (int32_t x = 0; x < button.canvas.GetClientWidth(); ++x)
+      pixels.push_back(button.canvas.GetPixel(x, y));
+  return pixels;
+}
+
+class BatchStartButtonTest : public JobRunTest {
+ protected:
+  void TearDown() override {
+    released_ = true;
+    JobRunTest::TearDown();
+  }
+
+  CFakeInputState input_;
+  std::atomic<bool> entered_{false};
+  std::atomic<bool> released_{false};
+};
+
+TEST_F(BatchStartButtonTest, AMoveAndAPressInOneBatchShowTheRunsStopCaption) {
+  Window& w = *window_;
+  rg_CorvaneAnNiu& start = w.Corvane按钮开始翻译;
+  ASSERT_EQ(start.GetCaption(), u"选择文件夹开始翻译");
+  // One worker and two files: the first request is held, so the second file
+  // waits for room while the run shows its count.
+  w.编辑框线程数.SetText(u"1");
+  Write("a.txt", "one");
+  Write("b.txt", "two");
+  service_->SetTranslator(
+      [this](const std::string& line, const std::string&, const std::string& to) {
+        entered_ = true;
+        for (int i = 0; i < 10000 && !released_; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return to + ":" + line;
+      });
+  struct Seen {
+    CWString caption;
+    int32_t state = -1;
+    std::vector<ColorRef> face;
+  } seen;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (!entered_ || released_) return;
+    seen = {start.GetCaption(), start.state, Face(start)};
+    released_ = true;
+  });
+  probe.start(1);
+
+  ASSERT_TRUE(QueueMouseInput(start.canvas, QueuedMouse::kMove, 60, 28));
+  ASSERT_TRUE(QueueMouseInput(start.canvas, QueuedMouse::kPress, 60, 28));
+  ASSERT_TRUE(QueueMouseInput(start.canvas, QueuedMouse::kRelease, 60, 28));
+  ProcessUiEvents();
+  WaitForThreads();
+  probe.stop();
+
+  ASSERT_EQ(Rows(), 2);
+  EXPECT_EQ(FailedRows(), 0);
+  ASSERT_FALSE(seen.face.empty()) << "the run never held its first request";
+  EXPECT_EQ(seen.caption, u"停止翻译(1)");
+  // What the run showed is what the button draws for that caption by itself.
+  start.state = seen.state;
+  start.SetCaption(seen.caption);
+  EXPECT_TRUE(Face(start) == seen.face) << "the button did not show " << seen.caption.ToUtf8();
+  start.SetCaption(g_IdleStartCaption);
+}
+
+}  // namespace

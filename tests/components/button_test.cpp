@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -303,17 +304,79 @@ struct DoEventsProbe {
 
 }  // namespace
 
-TEST_F(ButtonTest, ARepaintAskedForDuringARepaintIsDrawnOnceAfterItNeverNested) {
+TEST_F(ButtonTest, ARepaintAskedForDuringARepaintDrawsAtOnceWithoutNesting) {
   DoEventsProbe probe;
   probe.Install();
+  ColorRef drawnInside = 0;
   probe.during = [&] {
     button.backgroundColours.normal = 0x224466;
     button.Repaint();  // from an event handled while the first repaint runs
+    drawnInside = Centre();
   };
   button.Repaint();
+  EXPECT_EQ(drawnInside, 0x224466u);
   EXPECT_EQ(probe.maxDepth, 1);
-  EXPECT_EQ(probe.calls, 2);  // drawn twice, one after the other
+  EXPECT_EQ(probe.calls, 1);  // the inner repaint processed no events itself
   EXPECT_EQ(Centre(), 0x224466u);
+}
+
+namespace {
+
+// Every pixel of a button's face.
+std::vector<ColorRef> Face(const rg_CorvaneAnNiu& b) {
+  std::vector<ColorRef> pixels;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) pixels.push_back(b.canvas.GetPixel(x, y));
+  return pixels;
+}
+
+// A Click handler that runs a job: it changes the caption a few times and
+// lets events through, as the main window's runs do. Each time it checks
+// the face against a button that draws the same caption and state.
+struct CaptionJob : CBaseObject {
+  rg_CorvaneAnNiu* job = nullptr;
+  rg_CorvaneAnNiu* reference = nullptr;
+  std::vector<bool> drawn;
+  CSelfPointer self{this};
+  static int32_t OnClick(CBaseObject* r, CBaseObject*, intptr_t) {
+    auto* j = static_cast<CaptionJob*>(r);
+    for (int n = 1; n <= 3; ++n) {
+      const CWString caption = u"停止翻译(" + CWString::FromInt(n) + u")";
+      j->job->SetCaption(caption);
+      const std::vector<ColorRef> face = Face(*j->job);
+      // The reference's own repaint processes events (the release) too.
+      j->reference->state = j->job->state;
+      j->reference->SetCaption(caption);
+      j->drawn.push_back(face == Face(*j->reference));
+      ProcessUiEvents();
+    }
+    return 0;
+  }
+};
+
+}  // namespace
+
+TEST_F(ButtonTest, AClickInTheSameEventBatchAsTheHoverStillDrawsItsJobsCaptions) {
+  rg_CorvaneAnNiu reference;
+  reference.canvas.SetFontFromText(u", 11, 0, 0, 0, 0, 0");
+  ASSERT_TRUE(reference.Create(&window.form, 2, 10, 100, kW, kH));
+  PumpEvents();
+  CaptionJob job;
+  job.job = &button;
+  job.reference = &reference;
+  button.SetCaption(u"选择文件夹开始翻译");
+  button.SetClickHandler(&CaptionJob::OnClick, job.self.Pointer());
+  // The pointer enters and presses at once: the press is handled within
+  // the events that the hover's repaint processes.
+  ASSERT_TRUE(QueueMouseInput(button.canvas, QueuedMouse::kMove, 20, 20));
+  ASSERT_TRUE(QueueMouseInput(button.canvas, QueuedMouse::kPress, 20, 20));
+  ASSERT_TRUE(QueueMouseInput(button.canvas, QueuedMouse::kRelease, 20, 20));
+  ProcessUiEvents();
+  EXPECT_EQ(job.drawn, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(button.state, 1);
+  reference.state = 1;
+  reference.Repaint();
+  EXPECT_TRUE(Face(button) == Face(reference));
 }
 
 TEST_F(ButtonTest, AButtonDestroyedWhileItsRepaintProcessesEventsRaisesNoClick) {

@@ -246,6 +246,32 @@ TEST_F(InputDialogTest, ShowsTwiceInARowAndRefusesASecondCallMeanwhile) {
   EXPECT_EQ(ShowInputBox(u"第二次", u"", u"说明", nullptr), 0);
 }
 
+TEST_F(InputDialogTest, ASecondShowingInTheBatchOfAConfirmKeepsTheFirstsAnswer) {
+  CWString result, other = u"别的";
+  int32_t second = -1;
+  WhenShown([&] {
+    Edit(u"新");
+    Click(box.confirmButton);
+    // The first showing's window is gone, its call has not returned yet.
+    ASSERT_FALSE(box.IsCreated());
+    // Should it show all the same, it goes again, so that nothing waits.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [this] {
+      if (box.IsShowing()) Click(box.closeButton);
+    });
+    closer.start(5);
+    second = ShowInputBox(u"第二", u"提示", u"标题", &other);
+    closer.stop();
+    EXPECT_FALSE(box.IsCreated());
+  });
+  EXPECT_EQ(ShowInputBox(u"第一", u"", u"", &result), 1);
+  EXPECT_EQ(result, u"新第一");
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(other, u"别的");
+  EXPECT_EQ(box.promptBox.GetText(), u"");
+  EXPECT_EQ(box.GetCaption(), u"输入：");
+}
+
 TEST_F(InputDialogTest, AQuitWhileShownEndsTheWaitAndTheWindow) {
   CWString result = u"旧";
   WhenShown(

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "components/record_marker.h"
 
 namespace {
@@ -96,6 +103,68 @@ TEST(ListRowRecordTest, ACellWhoseColoursRunPastTheRecordIsMissing) {
   EXPECT_EQ(ReadCellText(row, 1), u"");
   CByteBuffer header(std::vector<uint8_t>(14, 0));
   EXPECT_FALSE(FindListCell(header, 0).present);
+}
+
+// Runs a write on the record with a deadline, so that a write that never
+// ends fails the test instead of hanging the suite.
+bool EndsWithin(CByteBuffer& record, const std::function<void(CByteBuffer&)>& write) {
+  auto done = std::make_shared<std::promise<CByteBuffer>>();
+  std::future<CByteBuffer> written = done->get_future();
+  std::thread([done, record, write]() mutable {
+    write(record);
+    done->set_value(std::move(record));
+  }).detach();
+  if (written.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return false;
+  record = written.get();
+  return true;
+}
+
+TEST(ListRowRecordTest, WritingACellAfterACutLastCellEndsAndKeepsTheCellsBefore) {
+  // 14 header bytes, cell 0 (8 + "a"), marker, cell 1 (8 + "bc"): 40 bytes.
+  CByteBuffer whole = Row({u"a", u"bc"});
+  WriteCellColours(whole, 0, 0x111111, 0x222222);
+  WriteCellColours(whole, 1, 0x333333, 0x444444);
+  ASSERT_EQ(whole.Size(), 40u);
+  const ListCellRecord fresh{-1, -1, u""};
+  const ListCellRecord a{0x111111, 0x222222, u"a"};
+  struct Case {
+    const char* what;
+    size_t size;
+    std::vector<ListCellRecord> before;  // the cells read before the write
+  } cases[] = {
+      {"an odd byte into the last text", 39, {a, {0x333333, 0x444444, u"b"}}},
+      {"right after the last colours", 36, {a, {0x333333, 0x444444, u""}}},
+      {"an odd part into the last colours", 31, {a, fresh}},
+      {"an even part into the last colours", 32, {a, fresh}},
+      {"right after a marker", 28, {a, fresh}},
+      {"an odd byte into cell 0's text", 23, {{0x111111, 0x222222, u""}, fresh}},
+      {"an odd part into cell 0's colours", 19, {fresh, fresh}},
+  };
+  for (const Case& c : cases) {
+    for (const bool colours : {false, true}) {
+      CByteBuffer row = whole;
+      row.Resize(c.size);
+      const bool ended = EndsWithin(row, [colours](CByteBuffer& r) {
+        if (colours)
+          WriteCellColours(r, 3, 0x555555, 0x666666);
+        else
+          WriteCellText(r, 3, u"T");
+      });
+      ASSERT_TRUE(ended) << c.what;
+      std::vector<ListCellRecord> expected = c.before;
+      expected.push_back(fresh);
+      expected.push_back(colours ? ListCellRecord{0x555555, 0x666666, u""}
+                                 : ListCellRecord{-1, -1, u"T"});
+      for (int32_t i = 0; i < 4; ++i) {
+        const ListCellRecord cell = ReadListCell(row, i);
+        const ListCellRecord& e = expected[static_cast<size_t>(i)];
+        EXPECT_TRUE(FindListCell(row, i).present) << c.what << ", cell " << i;
+        EXPECT_EQ(cell.text, e.text) << c.what << ", cell " << i;
+        EXPECT_EQ(cell.textColour, e.textColour) << c.what << ", cell " << i;
+        EXPECT_EQ(cell.backColour, e.backColour) << c.what << ", cell " << i;
+      }
+    }
+  }
 }
 
 TEST(ListRowRecordTest, ToggleFollowsTheCheckMode) {

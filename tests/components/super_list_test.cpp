@@ -710,6 +710,32 @@ TEST_F(SuperListInputTest, DoubleClicksReachCellsOnly) {
   for (const std::string& s : owner.Take()) EXPECT_NE(s.rfind("double", 0), 0u) << s;
 }
 
+TEST_F(SuperListInputTest, ADoubleClickActsOnTheCellUnderItsOwnPosition) {
+  struct Case {
+    int32_t fromRow, fromColumn, toRow, toColumn;
+  };
+  const Case cases[] = {{1, 0, 4, 0}, {1, 2, 4, 2}, {4, 0, 1, 2}};
+  for (const Case& c : cases) {
+    SimulateMouseMove(list.rowCanvas, ColumnX(c.fromColumn), SlotY(c.fromRow));
+    SimulateDoubleClick(list.rowCanvas, SimulatedButton::kLeft, ColumnX(c.fromColumn),
+                        SlotY(c.fromRow));
+    // One jump to the other cell: the move right after the press is the one
+    // a pending drag takes.
+    SimulateMouseMove(list.rowCanvas, ColumnX(c.toColumn), SlotY(c.toRow));
+    SimulateDoubleClick(list.rowCanvas, SimulatedButton::kLeft, ColumnX(c.toColumn),
+                        SlotY(c.toRow));
+    PumpEvents();
+    Events doubles;
+    for (const std::string& e : owner.Take())
+      if (e.rfind("double", 0) == 0) doubles.push_back(e);
+    const auto cell = [](int32_t row, int32_t column) {
+      return "double " + std::to_string(row) + "," + std::to_string(column);
+    };
+    EXPECT_EQ(doubles, (Events{cell(c.fromRow, c.fromColumn), cell(c.toRow, c.toColumn)}))
+        << c.fromRow << "," << c.fromColumn << " to " << c.toRow << "," << c.toColumn;
+  }
+}
+
 TEST_F(SuperListInputTest, EditingWithBothVetoesAndOneCommit) {
   // Refused start: nothing opens.
   owner.refuseStart = 1;
