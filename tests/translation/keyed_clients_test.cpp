@@ -184,17 +184,20 @@ TEST_P(KeyedClientTest, RepliesWithoutAnErrorNumberAreRetriedFiveTimes) {
   struct Row {
     FakeAnswer answer;
     size_t exchanges;
+    CWString reason;
   };
-  // Empty bodies also use up the fetch's two retries of each attempt.
-  const Row rows[] = {
-      {FakeAnswer::kEmptyBody, 15}, {FakeAnswer::kNotJson, 5}, {FakeAnswer::kNoFields, 5}};
+  // Empty bodies also use up the fetch's two retries of each attempt. An
+  // error page says what status it came with.
+  const Row rows[] = {{FakeAnswer::kEmptyBody, 15, u""},
+                      {FakeAnswer::kNotJson, 5, u"服务回复 HTTP 状态 502"},
+                      {FakeAnswer::kNoFields, 5, u""}};
   for (const Row& r : rows) {
     SCOPED_TRACE(static_cast<int>(r.answer));
     fake_->ClearExchanges();
     fake_->SetDefaultAnswer(r.answer);
     const Outcome o = Call(u"hello");
     EXPECT_EQ(fake_->RequestCount(), r.exchanges);
-    ExpectFailure(o, u"");
+    ExpectFailure(o, r.reason);
   }
 }
 
