@@ -201,6 +201,23 @@ TEST_P(KeyedClientTest, RepliesWithoutAnErrorNumberAreRetriedFiveTimes) {
   }
 }
 
+TEST_P(KeyedClientTest, TheFailureTextIsThatOfTheLastAttempt) {
+  ScopedEnv timeout("LUMITRA_HTTP_TIMEOUT_MS", "100");
+  fake_->SetStallMs(1000);
+  // The first attempt's three exchanges time out; the four others get error pages.
+  fake_->QueueAnswers({FakeAnswer::kStall, FakeAnswer::kStall, FakeAnswer::kStall});
+  fake_->SetDefaultAnswer(FakeAnswer::kNotJson);
+  ExpectFailure(Call(u"hello"), u"服务回复 HTTP 状态 502");
+  EXPECT_EQ(fake_->RequestCount(), 7u);
+
+  // An error page first, then empty replies: nothing says more than that.
+  fake_->ClearExchanges();
+  fake_->QueueAnswers({FakeAnswer::kNotJson});
+  fake_->SetDefaultAnswer(FakeAnswer::kEmptyBody);
+  ExpectFailure(Call(u"hello"), u"");
+  EXPECT_EQ(fake_->RequestCount(), 13u);
+}
+
 TEST_P(KeyedClientTest, TheServicesErrorNumberEndsTheCallAtOnce) {
   struct Row {
     FakeAnswer answer;
