@@ -65,6 +65,8 @@ struct EngineCase {
   CWString ownErrorText;
 };
 
+const std::string kUnresolvable = std::string(64, 'a') + ".invalid";
+
 const char kBingPage[] =
     "<script>_G={IG:\"ig\"};var params_RichTranslateHelper = [1,\"tok\",5];</script>";
 
@@ -155,8 +157,10 @@ TEST_P(TransferFailureTest, EachFailureOfTheTransferSaysWhatFailedAndWhere) {
        CWString::FromUtf8("翻译失败：无法连接 " + at(closed.Port()) + "（"), true},
       {"no answer", "http://" + at(silent.Port()),
        CWString::FromUtf8("翻译失败：连接超时 " + at(silent.Port()) + "（"), true, true},
-      {"unknown host", "http://lumitra-test.invalid",
-       u"翻译失败：找不到主机 lumitra-test.invalid（", true},
+      // A label longer than 63 letters fails in the resolver itself, so no
+      // name server is asked.
+      {"unknown host", "http://" + kUnresolvable,
+       u"翻译失败：找不到主机 " + CWString::FromUtf8(kUnresolvable) + u"（", true},
       {"plain HTTP spoken to with https", "https://" + at(plain->Port()),
        CWString::FromUtf8("翻译失败：安全连接失败 " + at(plain->Port()) + "（"), true},
       {"status 500", broken->BaseUrl(), u"翻译失败：服务回复 HTTP 状态 500", false},
@@ -168,7 +172,7 @@ TEST_P(TransferFailureTest, EachFailureOfTheTransferSaysWhatFailedAndWhere) {
   };
   for (const Peer& peer : peers) {
     SCOPED_TRACE(peer.name);
-    // Every other peer fails at once, unless the name's lookup is slow.
+    // Every other peer fails at once.
     ScopedEnv timeout("LUMITRA_HTTP_TIMEOUT_MS", peer.neverAnswers ? "100" : "20000");
     const CWString result = Translate(peer.baseUrl);
     if (peer.reasonFollows) {
