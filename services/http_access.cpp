@@ -108,7 +108,8 @@ struct HopState {
   CByteBuffer* body = nullptr;
   rg_WenBenShuZuLei lines;
   rg_WenBenShuZuLei cookies;
-  bool tooLarge = false;  // the decoded body passed the cap
+  bool tooLarge = false;  // the body passed the cap, or declared a size past it
+  int64_t refusedAt = 0;  // that size, or the decoded bytes that had come
   bool outOfMemory = false;
 };
 
@@ -118,6 +119,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   const size_t n = size * count;
   if (n > rg_WangLaoFangWenLei::kMaxReplyBodyBytes - hop->body->Size()) {
     hop->tooLarge = true;
+    hop->refusedAt = static_cast<int64_t>(hop->body->Size() + n);
     return 0;  // any count but n fails the transfer
   }
   try {
@@ -140,6 +142,15 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
       hop->cookies.Clear();
     }
     if (line.empty()) return size * count;
+    // Refused before any of the body comes, with the size it declares.
+    if (StartsWithNoCase(line, "content-length:")) {
+      const long long declared = std::strtoll(line.c_str() + 15, nullptr, 10);
+      if (declared > static_cast<long long>(rg_WangLaoFangWenLei::kMaxReplyBodyBytes)) {
+        hop->tooLarge = true;
+        hop->refusedAt = declared;
+        return 0;
+      }
+    }
     hop->lines.Add(AnsiBytesToText(line));
     if (StartsWithNoCase(line, "set-cookie:")) {
       hop->cookies.Add(AnsiBytesToText(line.substr(11)).Trimmed());
@@ -258,8 +269,6 @@ void SetHopOptions(CURL* h, const ExchangeRequest& request, const HttpHop& hop, 
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, request.encodings.c_str());
-  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
-                   static_cast<curl_off_t>(rg_WangLaoFangWenLei::kMaxReplyBodyBytes));
   if (hop.sendsCredentials && !request.cookie.empty()) {
     curl_easy_setopt(h, CURLOPT_COOKIE, request.cookie.c_str());
   }
@@ -314,9 +323,10 @@ CURLcode PerformHop(CurlTransfer& transfer) {
 // hop goes, whatever part of it arrived.
 void ReadHopFailure(CURLcode rc, const HopState& state, rg_WangYeFangWenXiangYingLei& response) {
   response.transferError = rc;
-  if (state.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+  if (state.tooLarge) {
     response.transferError = CURLE_FILESIZE_EXCEEDED;
     response.errorText = u"reply body too large";
+    response.replyBytes = state.refusedAt;
   } else if (state.outOfMemory) {
     response.transferError = CURLE_OUT_OF_MEMORY;
     response.errorText = u"out of memory";
@@ -352,6 +362,7 @@ std::string ReadHopResult(CURL* h, CURLcode rc, const HopState& state,
     ReadHopFailure(rc, state, response);
     return std::string();
   }
+  response.replyBytes = static_cast<int64_t>(response.body.Size());
   info = nullptr;
   if (IsRedirectStatus(status) && curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &info) == CURLE_OK &&
       info) {
@@ -360,7 +371,58 @@ std::string ReadHopResult(CURL* h, CURLcode rc, const HopState& state,
   return std::string();
 }
 
+HttpFailureKind FailureKindOf(int32_t transferError) {
+  switch (static_cast<CURLcode>(transferError)) {
+    case CURLE_OK:
+      return HttpFailureKind::kNone;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return HttpFailureKind::kRefused;
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpFailureKind::kTimedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return HttpFailureKind::kHostNotFound;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_USE_SSL_FAILED:
+      return HttpFailureKind::kTls;
+    case CURLE_FILESIZE_EXCEEDED:
+      return HttpFailureKind::kTooLarge;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return HttpFailureKind::kStopped;
+    default:
+      return HttpFailureKind::kOther;
+  }
+}
+
 }  // namespace
+
+HttpFailure DescribeHttpFailure(const rg_WangYeFangWenXiangYingLei& response) {
+  HttpFailure failure;
+  failure.status = response.statusCode;
+  failure.kind = FailureKindOf(response.transferError);
+  if (failure.kind == HttpFailureKind::kNone) return failure;
+  failure.reason = response.errorText;
+  failure.replyBytes = response.replyBytes;
+  CurlUrl u;
+  if (u.Set(TextToAnsiBytes(response.effectiveUrl))) {
+    failure.host = AnsiBytesToText(u.Get(CURLUPART_HOST));
+    failure.port = static_cast<int32_t>(
+        CWString::FromAscii(u.Get(CURLUPART_PORT, CURLU_DEFAULT_PORT)).ToInt());
+  }
+  return failure;
+}
 
 bool rg_WangYeFangWenXiangYingLei::Stopped() const {
   return transferError == CURLE_ABORTED_BY_CALLBACK;
@@ -402,7 +464,8 @@ bool rg_WangLaoFangWenLei::Execute(rg_WangYeFangWenXiangYingLei& response, const
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (remaining <= 0) {
       response.transferError = CURLE_OPERATION_TIMEDOUT;
-      response.errorText = u"time-out";
+      response.errorText = CWString::FromUtf8(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+      response.effectiveUrl = AnsiBytesToText(hop.url);
       break;
     }
     if (!IsHttpScheme(hop.url)) {

@@ -26,7 +26,7 @@ class rg_WangYeFangWenXiangYingLei : public CObjectOf<rg_WangYeFangWenXiangYingL
                            fields::Deep(&T::contentType), fields::Deep(&T::effectiveUrl),
                            fields::Deep(&T::redirectLocation), fields::Deep(&T::redirectCount),
                            fields::Deep(&T::totalTimeMs), fields::Deep(&T::transferError),
-                           fields::Deep(&T::errorText));
+                           fields::Deep(&T::errorText), fields::Deep(&T::replyBytes));
   }
 
   // Whether the exchange completed: no transport error (a time-out, a reset
@@ -48,8 +48,36 @@ class rg_WangYeFangWenXiangYingLei : public CObjectOf<rg_WangYeFangWenXiangYingL
   int32_t redirectCount = 0;  // HTTP redirects followed
   double totalTimeMs = 0;
   int32_t transferError = 0;  // the libcurl result, 0 when the exchange completed
-  CWString errorText;
+  CWString errorText;         // libcurl's own words for the failure
+  // The reply body's size: what arrived, or, for a body refused as too
+  // large, its declared size or what had arrived when it was refused.
+  int64_t replyBytes = 0;
 };
+
+// How an exchange failed, in the terms its user is told of.
+enum class HttpFailureKind {
+  kNone,     // the exchange completed: a reply came
+  kRefused,  // the connection was refused, or broke before the reply was whole
+  kTimedOut,
+  kHostNotFound,
+  kTls,       // no secure connection could be made
+  kTooLarge,  // the reply body passed the cap
+  kStopped,   // a stop request ended it
+  kOther,
+};
+
+// Why an exchange brought no reply to read.
+struct HttpFailure {
+  HttpFailureKind kind = HttpFailureKind::kNone;
+  int32_t status = 0;  // the HTTP status of the reply, 0 when none came
+  CWString host;       // of the address the failed hop went to
+  int32_t port = 0;
+  CWString reason;         // libcurl's own words, for a failed transfer
+  int64_t replyBytes = 0;  // for kTooLarge
+};
+
+// The failure of an exchange that `response` holds the outcome of.
+HttpFailure DescribeHttpFailure(const rg_WangYeFangWenXiangYingLei& response);
 
 class CurlTransfer;
 

@@ -103,10 +103,17 @@ CByteBuffer rg_CorvaneWangYeFangWenLei::Request(
   // Repeated while the reply is empty. A transfer that ended in an error (a
   // time-out, a reset, a body cut short) is empty too, whatever arrived.
   rg_WangYeFangWenXiangYingLei reply;
+  lastFailure = HttpFailure();
   const int64_t attempts = static_cast<int64_t>(retries) + 1;
   for (int64_t a = 0; a < attempts; ++a) {
     Execute(reply, target, postBody ? u"POST" : u"GET", postBody, lines, cookieText, CWString(),
             proxyAddress, proxyUser, proxyPassword, kFetchTimeoutMs);
+    lastFailure = DescribeHttpFailure(reply);
+    if (reply.Completed() && reply.body.Size() > maxReplyBytes) {
+      lastFailure.kind = HttpFailureKind::kTooLarge;
+      lastFailure.replyBytes = static_cast<int64_t>(reply.body.Size());
+      reply.body = CByteBuffer();
+    }
     if (!reply.Completed()) reply.body.Clear();
     if (!reply.body.IsEmpty() || reply.Stopped()) break;
   }

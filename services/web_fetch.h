@@ -19,8 +19,9 @@ extern const CWString g_DefaultUserAgent;
 // HTML page announces itself, up to kMaxPageRedirects deep: to another origin
 // (scheme, host and port) only after a GET, and then without the cookie and
 // the caller's header lines. A transfer ended by a stop request is not
-// repeated. An engine client makes one object per batch; an object is never
-// shared between threads.
+// repeated. A reply body over maxReplyBytes counts as a failed transfer: it
+// is repeated, and never decoded. An engine client makes one object per
+// batch; an object is never shared between threads.
 class rg_CorvaneWangYeFangWenLei
     : public CObjectOf<rg_CorvaneWangYeFangWenLei, rg_WangLaoFangWenLei> {
  public:
@@ -92,6 +93,12 @@ class rg_CorvaneWangYeFangWenLei
   CWString receivedCookies;
   CWString lastUrl;
   CWString lastPostText;
+
+  // Not among the object's fields: CopyFrom and the stream leave them be.
+  size_t maxReplyBytes = kMaxReplyBodyBytes;
+  // Why the last exchange of the last request brought no reply to read
+  // (kind kNone, with the reply's status, when one came).
+  HttpFailure lastFailure;
 
   // Kept for the object's layout; no operation uses them.
   int32_t reservedNumber1 = 0;

@@ -90,15 +90,15 @@ void rg_CorvaneFanYiLei::TranslateViaBingWeb(CWString& result, const CWString& u
     if (g_EngineStopRequested.load() != 0) break;
 
     if (token.IsEmpty()) {
-      const CWString page = FetchForEngine(
+      const EngineReply page = FetchForEngine(
           web, base + u"/translator/", {.cookie = cookie, .userAgent = userAgent, .retries = 1});
       // Parsed whole first, then replaced together.
-      BingPageValues values = ReadPageValues(page);
+      BingPageValues values = ReadPageValues(page.text);
       ig = std::move(values.ig);
       key = std::move(values.key);
       token = std::move(values.token);
       if (token.IsEmpty() || key.IsEmpty()) {
-        lastFailure = PageFailureText(token, key);
+        lastFailure = page.failure.IsEmpty() ? PageFailureText(token, key) : page.failure;
         break;
       }
     }
@@ -108,13 +108,14 @@ void rg_CorvaneFanYiLei::TranslateViaBingWeb(CWString& result, const CWString& u
                          u"&_=" + CWString::FromInt(CurrentUnixSeconds());
     const CWString body =
         bodyStart + u"&token=" + UrlEncodeUtf8(token) + u"&key=" + UrlEncodeUtf8(key);
-    const CWString reply = FetchForEngine(web, url,
-                                          {.postText = &body,
-                                           .cookie = cookie,
-                                           .contentType = kFormContentType,
-                                           .userAgent = userAgent,
-                                           .headerLines = kAcceptJson,
-                                           .retries = 2});
+    const EngineReply fetched = FetchForEngine(web, url,
+                                               {.postText = &body,
+                                                .cookie = cookie,
+                                                .contentType = kFormContentType,
+                                                .userAgent = userAgent,
+                                                .headerLines = kAcceptJson,
+                                                .retries = 2});
+    const CWString& reply = fetched.text;
     // A stopped transfer says nothing of the service: the token stays.
     if (reply.IsEmpty() && g_EngineStopRequested.load() != 0) break;
     CWString parsed = reply;
@@ -138,7 +139,11 @@ void rg_CorvaneFanYiLei::TranslateViaBingWeb(CWString& result, const CWString& u
       // A stop request ends the pause, as the next attempt returns at once anyway.
       PauseUnlessStopped(kRateLimitPauseMs);
     } else {
-      lastFailure = TranslationFailure(u"错误代码(") + json.GetText(u"statusCode") + u")";
+      // The service's own status code says more than how its reply came.
+      const CWString status = json.GetText(u"statusCode");
+      lastFailure = status.IsEmpty() && !fetched.failure.IsEmpty()
+                        ? fetched.failure
+                        : TranslationFailure(u"错误代码(") + status + u")";
       if (n >= kMaxStatusFailures) break;
       token.Clear();
     }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "base/wstring.h"
 
 class rg_CorvaneWangYeFangWenLei;
+struct HttpFailure;
 
 // What the translation pass and the engine clients share.
 
@@ -40,6 +42,26 @@ struct EngineFetch {
 inline constexpr char16_t kFormContentType[] = u"application/x-www-form-urlencoded";
 inline constexpr char16_t kAcceptJson[] = u"Accept: application/json";
 
-// The reply body as text, "" when every attempt failed (FetchText).
-CWString FetchForEngine(rg_CorvaneWangYeFangWenLei& web, const CWString& url,
-                        const EngineFetch& fetch);
+// The largest reply an engine client reads. A batch is a few thousand
+// characters, so no real reply comes near; the reader's memory grows with a
+// reply's size and nesting.
+inline constexpr size_t kMaxEngineReplyBytes = size_t{4} << 20;
+
+// What a fetch of an engine client brought.
+struct EngineReply {
+  CWString text;  // the reply body as text, "" when every attempt failed
+  // The failure text of the last exchange when it brought no reply to read
+  // (FetchFailureText); "" when a reply came.
+  CWString failure;
+};
+
+// One fetch (FetchText) of at most kMaxEngineReplyBytes.
+EngineReply FetchForEngine(rg_CorvaneWangYeFangWenLei& web, const CWString& url,
+                           const EngineFetch& fetch);
+
+// The failure text for an exchange that brought no reply to read: a
+// transfer that failed (refused or broken, timed out, host not found, no
+// secure connection), a reply too large, or one with an HTTP error status.
+// "" for a reply without an error status, a stop request, and failures of
+// other kinds, for which the client's own text stands.
+CWString FetchFailureText(const HttpFailure& failure);

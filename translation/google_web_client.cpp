@@ -71,8 +71,10 @@ void rg_CorvaneFanYiLei::TranslateViaGoogleWeb(CWString& result, const CWString&
   const CWString sourceCode = sourceCodeIn.IsEmpty() ? CWString(u"auto") : sourceCodeIn;
   rg_CorvaneWangYeFangWenLei web;
   rg_CorvaneJSONLei json;
-  // The raw [0][2] text of the last reply read; it feeds the failure text.
+  // The raw [0][2] text of the last reply read; it feeds the failure text,
+  // unless the last exchange brought no reply to read.
   CWString lastInner;
+  CWString fetchFailure;
   const CWString body = kBodyStart + NestedFormValue(batch) + kBodySeparator +
                         NestedFormValue(sourceCode) + kBodySeparator + NestedFormValue(targetCode) +
                         kBodyEnd;
@@ -82,6 +84,7 @@ void rg_CorvaneFanYiLei::TranslateViaGoogleWeb(CWString& result, const CWString&
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     sourceSegments.Clear();
     translationSegments.Clear();
+    fetchFailure.Clear();
     if (g_EngineStopRequested.load() != 0) break;
 
     const CWString cookie = ReadCookieText();
@@ -89,15 +92,16 @@ void rg_CorvaneFanYiLei::TranslateViaGoogleWeb(CWString& result, const CWString&
                          sourceParam + u"&tl=" + targetParam + u"&hl=" + targetParam +
                          u"&soc-app=1&soc-platform=1&soc-device=1&_reqid=" +
                          CWString::FromInt(NextRequestNumber()) + u"&rt=c";
-    CWString reply = FetchForEngine(web, url,
-                                    {.postText = &body,
-                                     .cookie = cookie,
-                                     .contentType = kFormContentType,
-                                     .headerLines = kAcceptJson,
-                                     .retries = 2});
+    EngineReply reply = FetchForEngine(web, url,
+                                       {.postText = &body,
+                                        .cookie = cookie,
+                                        .contentType = kFormContentType,
+                                        .headerLines = kAcceptJson,
+                                        .retries = 2});
+    fetchFailure = std::move(reply.failure);
 
     // The reply's [0][2] is a JSON string that holds the inner document.
-    json.Parse(reply);
+    json.Parse(reply.text);
     lastInner = json.GetText(u"[0][2]");
     if (lastInner.IsEmpty()) {
       json.root.children.clear();
@@ -125,5 +129,8 @@ void rg_CorvaneFanYiLei::TranslateViaGoogleWeb(CWString& result, const CWString&
       return;
     }
   }
-  result = TranslationFailure(lastInner.View());
+  // An inner document of its own is the service's answer, whatever the
+  // status it came with.
+  const bool answered = !lastInner.IsEmpty() && !(lastInner == u"{}") && !(lastInner == u"null");
+  result = fetchFailure.IsEmpty() || answered ? TranslationFailure(lastInner.View()) : fetchFailure;
 }

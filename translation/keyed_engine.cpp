@@ -67,11 +67,14 @@ void RunKeyedEngine(const KeyedEngine& engine, CWString& result, const CWString&
   rg_CorvaneWangYeFangWenLei fetch;
   rg_CorvaneJSONLei reply;
   CWString lastErrorField;
+  // Why the last exchange brought no reply, when it did not.
+  CWString fetchFailure;
 
   for (int32_t attempt = 0; attempt < kKeyedAttempts; ++attempt) {
     sourceSegments.Clear();
     translationSegments.Clear();
     lastErrorField.Clear();
+    fetchFailure.Clear();
     if (g_EngineStopRequested.load() != 0) break;
 
     KeyedCredentials credentials;
@@ -89,9 +92,11 @@ void RunKeyedEngine(const KeyedEngine& engine, CWString& result, const CWString&
       const CWString salt = MakeKeyedSalt();
       KeyedForm form;
       engine.BuildForm(KeyedAttempt{text, from, targetCode, credentials, salt}, form);
-      body = FetchForEngine(
+      EngineReply fetched = FetchForEngine(
           fetch, url,
           {.postText = &form.Body(), .contentType = kFormContentType, .headerLines = kAcceptJson});
+      body = std::move(fetched.text);
+      fetchFailure = std::move(fetched.failure);
     }
     reply.Parse(body);
     if (engine.ReadSuccess(reply, batch, result, sourceSegments, translationSegments)) return;
@@ -102,6 +107,11 @@ void RunKeyedEngine(const KeyedEngine& engine, CWString& result, const CWString&
     if (!lastErrorField.IsEmpty()) break;
   }
 
+  // The service's own error number says more than how its reply came.
+  if (lastErrorField.IsEmpty() && !fetchFailure.IsEmpty()) {
+    result = fetchFailure;
+    return;
+  }
   // Only the table's message follows the prefix: never a key or a sign.
   const int32_t number = KeyedErrorNumber(lastErrorField);
   result = TranslationFailure();

@@ -70,7 +70,9 @@ class KeyedEngine {
 // Runs the scheme for one batch. result receives the translation text, or
 // "翻译失败：" followed by the message of the service's error number (nothing
 // after the prefix for a stop request, exhausted attempts or a number the
-// error table lacks). Both lists are empty after a failure.
+// error table lacks); when the last attempt got no error number and its
+// exchange brought no reply to read, the fetch's failure text
+// (FetchFailureText). Both lists are empty after a failure.
 void RunKeyedEngine(const KeyedEngine& engine, CWString& result, const CWString& batch,
                     const CWString& sourceCode, const CWString& targetCode,
                     rg_WenBenShuZuLei& sourceSegments, rg_WenBenShuZuLei& translationSegments);

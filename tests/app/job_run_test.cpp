@@ -322,6 +322,32 @@ TEST_F(JobRunTest, ServiceErrorsFailTheRowsAndTheRetryMendsThem) {
   EXPECT_EQ(TreeContents(Path("翻译结果")).size(), 3u);
 }
 
+TEST_F(JobRunTest, AFailedTransferSaysWhyInEachRowAndInTheSingleModeBox) {
+  Write("a.htm", "<p>one</p>");
+  Write("b.txt", "two");
+  {
+    ScopedEnv closed("LUMITRA_BAIDU_URL", "http://127.0.0.1:9");
+    ClickStart();
+  }
+  ASSERT_EQ(Rows(), 2);
+  EXPECT_EQ(FailedRows(), 2);
+  const std::string refused = "翻译失败：无法连接 127.0.0.1:9（";
+  for (int r = 0; r < 2; ++r) {
+    EXPECT_EQ(Cell(r, 1).rfind(refused, 0), 0u) << Cell(r, 1);
+    EXPECT_GT(Cell(r, 1).size(), refused.size() + 3) << "libcurl's reason is missing";
+  }
+
+  // A reply too large to read, in single mode.
+  SetBatch(false);
+  Window& w = *window_;
+  service_->SetDefaultAnswer(FakeAnswer::kCustom);
+  service_->SetCustomReply([](const FakeKeyedExchange&) { return std::string(5 << 20, ' '); });
+  w.Corvane超级编辑框待翻译内容.SetText(u"hello");
+  ClickStart();
+  WaitForThreads();
+  EXPECT_EQ(w.Corvane超级编辑框翻译结果.GetText(), u"翻译失败：回复过大（5242880 字节）");
+}
+
 TEST_F(JobRunTest, TimeoutsAndResetsFailRowsWithoutTouchingSources) {
   ScopedEnv timeout("LUMITRA_HTTP_TIMEOUT_MS", "300");
   Write("a.htm", "<p>one</p>");

@@ -795,6 +795,14 @@ TEST_F(WebFetchServerTest, RefusesRepliesLargerThanTheCap) {
         << path;
     EXPECT_TRUE(response.body.IsEmpty()) << path;
     EXPECT_EQ(response.errorText, u"reply body too large") << path;
+    // The size said is the declared one, or what came before the refusal.
+    const HttpFailure failure = DescribeHttpFailure(response);
+    EXPECT_EQ(failure.kind, HttpFailureKind::kTooLarge) << path;
+    if (std::string(path) == "/declared") {
+      EXPECT_EQ(failure.replyBytes, static_cast<int64_t>(2 * kCap));
+    } else {
+      EXPECT_GT(failure.replyBytes, static_cast<int64_t>(kCap)) << path;
+    }
   }
   // A declared length over the cap is refused before the body is read.
   EXPECT_LT(declaredSent.load(), kCap / 2);
@@ -808,6 +816,29 @@ TEST_F(WebFetchServerTest, RefusesRepliesLargerThanTheCap) {
   // The stream itself is sound: a small one decodes whole.
   EXPECT_EQ(Fetch(fetch, {.url = server.Url("/small-bomb")}).raw.ToString(),
             std::string(100000, '\0'));
+}
+
+TEST_F(WebFetchServerTest, AReplyOverTheObjectsLimitIsRepeatedAndNeverDecoded) {
+  server.Get("/ten", [](const auto&, auto& res) { res.set_content("0123456789", "text/plain"); });
+  server.Get("/eleven", [](const auto&, auto& res) {
+    res.set_content("<html><meta http-equiv=\"refresh\" content=\"0; url=/ten\">", "text/html");
+  });
+  ASSERT_TRUE(server.Start());
+  rg_CorvaneWangYeFangWenLei fetch;
+  fetch.maxReplyBytes = 10;
+  const Reply ten = Fetch(fetch, {.url = server.Url("/ten"), .retries = 2});
+  EXPECT_EQ(ten.text, u"0123456789");
+  EXPECT_EQ(fetch.lastFailure.kind, HttpFailureKind::kNone);
+  EXPECT_EQ(fetch.lastFailure.status, 200);
+
+  // Not read, so its page redirect is not followed either.
+  const Reply more = Fetch(fetch, {.url = server.Url("/eleven"), .retries = 2});
+  EXPECT_EQ(more.text, u"");
+  EXPECT_TRUE(more.raw.IsEmpty());
+  EXPECT_EQ(server.RequestCount("/eleven"), 3u);
+  EXPECT_EQ(server.RequestCount("/ten"), 1u);
+  EXPECT_EQ(fetch.lastFailure.kind, HttpFailureKind::kTooLarge);
+  EXPECT_EQ(fetch.lastFailure.replyBytes, 55);
 }
 
 TEST_F(WebFetchServerTest, AStopRequestEndsTheTransferInProgress) {

@@ -119,9 +119,11 @@ TEST_F(BingWebClientTest, PageValues) {
   struct Case {
     const char* name;
     P page;
-    CWString expected;  // "" for a translation
+    CWString expected;  // "" for a translation; the start of a text ending in libcurl's reason
     size_t pageReads;
   };
+  const CWString timedOut = CWString::FromUtf8(
+      "翻译失败：连接超时 127.0.0.1:" + std::to_string(fake.Server().Port()) + "（");
   // No failure text shows the value that was found.
   const std::vector<Case> cases = {
       {"markers in any case", P::kLowerCaseMarkers, u"", 1},
@@ -129,7 +131,7 @@ TEST_F(BingWebClientTest, PageValues) {
       {"no token", P::kNoToken, u"翻译失败：获取必应 token() 或 key(已获取) 为空", 1},
       {"no key", P::kNoKey, u"翻译失败：获取必应 token(已获取) 或 key() 为空", 1},
       {"empty page", P::kEmpty, u"翻译失败：获取必应 token() 或 key() 为空", 2},
-      {"stalled page", P::kStall, u"翻译失败：获取必应 token() 或 key() 为空", 2},
+      {"stalled page", P::kStall, timedOut, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,7 +147,11 @@ TEST_F(BingWebClientTest, PageValues) {
       EXPECT_TRUE(fake.Accepts(ig.ToUtf8(), token.ToUtf8(), key.ToUtf8()));
       continue;
     }
-    EXPECT_EQ(result, c.expected);
+    if (c.expected.EndsWith(u"（")) {
+      EXPECT_TRUE(result.StartsWith(c.expected)) << result.ToUtf8();
+    } else {
+      EXPECT_EQ(result, c.expected);
+    }
     EXPECT_EQ(fake.TranslationRequests(), 0u);
     EXPECT_EQ(sources.GetCount(), 0);
     EXPECT_EQ(translations.GetCount(), 0);
@@ -294,7 +300,7 @@ TEST_F(BingWebClientTest, StatusFailuresReadThePageAgainAndEndAtTheSixth) {
       {"status", A::kStatus, 6, u"翻译失败：错误代码(400)"},
       // An empty reply is three exchanges each time.
       {"empty body", A::kEmptyBody, 18, u"翻译失败：错误代码()"},
-      {"not JSON", A::kNotJson, 6, u"翻译失败：错误代码()"},
+      {"not JSON", A::kNotJson, 6, u"翻译失败：服务回复 HTTP 状态 503"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -348,7 +354,7 @@ TEST_F(BingWebClientTest, NoNetworkWhileTheStateIsKnownEndsWithThePageFailure) {
   ASSERT_EQ(token, u"tok-1");
   ScopedEnv closed("LUMITRA_BING_URL", "http://127.0.0.1:9");
   Call(u"一");
-  EXPECT_EQ(result, u"翻译失败：获取必应 token() 或 key() 为空");
+  EXPECT_TRUE(result.StartsWith(u"翻译失败：无法连接 127.0.0.1:9（")) << result.ToUtf8();
   EXPECT_TRUE(ig.IsEmpty());
   EXPECT_TRUE(token.IsEmpty());
   EXPECT_TRUE(key.IsEmpty());

@@ -159,11 +159,15 @@ struct ErrorCase {
 TEST_F(GoogleWebClientTest, EveryClassOfErrorAndItsRetries) {
   using A = FakeGoogleTranslate::Answer;
   ScopedEnv timeout("LUMITRA_HTTP_TIMEOUT_MS", "80");
+  ASSERT_TRUE(started_ || (started_ = fake.Start()));
+  const CWString timedOut = CWString::FromUtf8(
+      "翻译失败：连接超时 127.0.0.1:" + std::to_string(fake.Server().Port()) + "（");
   const std::vector<ErrorCase> cases = {
       // Every exchange fails: 5 attempts of 3 exchanges each.
       {"empty body", A::kEmptyBody, 15, u"翻译失败：", false, 0, 0},
-      // A body that is no JSON is no reply of the service: all 5 attempts.
-      {"blocked page", A::kBlockedPage, 5, u"翻译失败：", false, 0, 0},
+      // A body that is no JSON is no reply of the service: all 5 attempts,
+      // then the status it came with.
+      {"blocked page", A::kBlockedPage, 5, u"翻译失败：服务回复 HTTP 状态 429", false, 0, 0},
       {"inner {}", A::kEmptyObject, 5, u"翻译失败：{}", false, 0, 0},
       // Another answer ends the call at once, with the raw inner text.
       {"error structure", A::kErrorStructure, 1, u"翻译失败：[null,[3,\\\"quota\\\"]]", false, 0,
@@ -174,7 +178,7 @@ TEST_F(GoogleWebClientTest, EveryClassOfErrorAndItsRetries) {
       {"all null", A::kAllNull, 5, u"翻译失败：[[null,null,\\\"zh-CN\\\"]", true, 3, 0},
       // A stalled exchange fails like one without a body (last: its handlers
       // may still be finishing when the next case starts).
-      {"stall", A::kStall, 15, u"翻译失败：", false, 0, 0},
+      {"stall", A::kStall, 15, timedOut, true, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

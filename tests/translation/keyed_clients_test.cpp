@@ -184,18 +184,38 @@ TEST_P(KeyedClientTest, RepliesWithoutAnErrorNumberAreRetriedFiveTimes) {
   struct Row {
     FakeAnswer answer;
     size_t exchanges;
+    CWString reason;
   };
-  // Empty bodies also use up the fetch's two retries of each attempt.
-  const Row rows[] = {
-      {FakeAnswer::kEmptyBody, 15}, {FakeAnswer::kNotJson, 5}, {FakeAnswer::kNoFields, 5}};
+  // Empty bodies also use up the fetch's two retries of each attempt. An
+  // error page says what status it came with.
+  const Row rows[] = {{FakeAnswer::kEmptyBody, 15, u""},
+                      {FakeAnswer::kNotJson, 5, u"服务回复 HTTP 状态 502"},
+                      {FakeAnswer::kNoFields, 5, u""}};
   for (const Row& r : rows) {
     SCOPED_TRACE(static_cast<int>(r.answer));
     fake_->ClearExchanges();
     fake_->SetDefaultAnswer(r.answer);
     const Outcome o = Call(u"hello");
     EXPECT_EQ(fake_->RequestCount(), r.exchanges);
-    ExpectFailure(o, u"");
+    ExpectFailure(o, r.reason);
   }
+}
+
+TEST_P(KeyedClientTest, TheFailureTextIsThatOfTheLastAttempt) {
+  ScopedEnv timeout("LUMITRA_HTTP_TIMEOUT_MS", "100");
+  fake_->SetStallMs(1000);
+  // The first attempt's three exchanges time out; the four others get error pages.
+  fake_->QueueAnswers({FakeAnswer::kStall, FakeAnswer::kStall, FakeAnswer::kStall});
+  fake_->SetDefaultAnswer(FakeAnswer::kNotJson);
+  ExpectFailure(Call(u"hello"), u"服务回复 HTTP 状态 502");
+  EXPECT_EQ(fake_->RequestCount(), 7u);
+
+  // An error page first, then empty replies: nothing says more than that.
+  fake_->ClearExchanges();
+  fake_->QueueAnswers({FakeAnswer::kNotJson});
+  fake_->SetDefaultAnswer(FakeAnswer::kEmptyBody);
+  ExpectFailure(Call(u"hello"), u"");
+  EXPECT_EQ(fake_->RequestCount(), 13u);
 }
 
 TEST_P(KeyedClientTest, TheServicesErrorNumberEndsTheCallAtOnce) {
