@@ -710,6 +710,50 @@ TEST_F(JobRunTest, APreviewThatCannotBeWrittenOpensNothing) {
 
 namespace {
 
+// The batch report and the result list's sort.
+class JobReportTest : public JobRunTest {
+ protected:
+  std::string LastReport() {
+    return boxes_.Requests().empty() ? std::string() : boxes_.Requests().back().text.ToUtf8();
+  }
+  int DoneRows() const {
+    int n = 0;
+    for (int r = 0; r < Rows(); ++r) n += Image(r) == 1 ? 1 : 0;
+    return n;
+  }
+};
+
+// Three rows sorted by each column; an order names the rows by their first
+// cells.
+TEST_F(JobReportTest, TitlesSortAsTextAndTheProgressAsANumber) {
+  rg_CorvaneChaoLieKuang& list = window_->Corvane超列框;
+  const char* cells[3][3] = {{"10", "100% 翻译结果：用时 1 秒", "10"},
+                             {"1x", "翻译失败：无法连接", "1x"},
+                             {"2", "20% 正在翻译", "2"}};
+  for (int r = 0; r < 3; ++r) {
+    list.InsertRow(-1, W(cells[r][0]), 0, r);
+    for (int c = 1; c < 3; ++c) list.SetCellText(r, c, W(cells[r][c]));
+  }
+  struct {
+    int column;
+    std::vector<std::string> ascending;
+  } cases[] = {{0, {"10", "1x", "2"}}, {1, {"1x", "2", "10"}}, {2, {"10", "1x", "2"}}};
+  for (const auto& c : cases) {
+    for (int click = 0; click < 2; ++click) {
+      window_->SortListByColumn(c.column);
+      std::vector<std::string> expected = c.ascending;
+      if (g_ListSortFlag == 0) std::reverse(expected.begin(), expected.end());
+      std::vector<std::string> order;
+      for (int r = 0; r < Rows(); ++r) order.push_back(Cell(r, 0));
+      EXPECT_EQ(order, expected) << "column " << c.column << ", flag " << g_ListSortFlag;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
 TEST_F(JobRunTest, OutputCharsetFollowsTheInputOrTheChosenEncoding) {
   Write("plain.txt", "one");               // UTF-8 without a BOM
   Write("marked.txt", "\xEF\xBB\xBFtwo");  // UTF-8 with one
