@@ -723,6 +723,64 @@ class JobReportTest : public JobRunTest {
   }
 };
 
+TEST_F(JobReportTest, TheReportCountsTheFilesThatFailed) {
+  Write("a.htm", "<p>one</p>");
+  Write("b.htm", "<p>two</p>");
+  Write("c.htm", "<p>three</p>");
+  window_->编辑框线程数.SetText(u"1");
+  service_->QueueAnswers({FakeAnswer::kErrorCode, FakeAnswer::kErrorCode});
+  service_->SetErrorNumber("54003");
+  ClickStart();
+  ASSERT_EQ(FailedRows(), 2);
+  std::string report = LastReport();
+  EXPECT_EQ(report.rfind("翻译完成！用时 ", 0), 0u) << report;
+  EXPECT_NE(report.find(" 元，失败 2 篇\r\n确定后可以打开翻译结果所在目录："), std::string::npos)
+      << report;
+  // Mended by the retry: the report reads as one without failures.
+  Retry();
+  ASSERT_EQ(FailedRows(), 0);
+  report = LastReport();
+  EXPECT_EQ(report.rfind("重新翻译完成！", 0), 0u) << report;
+  EXPECT_NE(report.find(" 元\r\n确定后可以打开翻译结果所在目录："), std::string::npos) << report;
+  EXPECT_EQ(report.find("失败"), std::string::npos) << report;
+}
+
+TEST_F(JobReportTest, AStoppedRunCountsTheFilesItNeverStarted) {
+  for (int i = 0; i < 20; ++i) Write(NumberedFile(i), "text " + std::to_string(i));
+  service_->SetLatencyMs(40);
+  window_->编辑框线程数.SetText(u"2");
+  WhenRequests(3, [&] { ClickStart(); });
+  ClickStart();
+  ASSERT_TRUE(Idle());
+  const int unfinished = 20 - DoneRows();
+  ASSERT_GT(20 - Rows(), 0);
+  const std::string report = LastReport();
+  EXPECT_EQ(report.rfind("翻译完成！", 0), 0u) << report;
+  EXPECT_NE(report.find(" 元，失败 " + std::to_string(unfinished) + " 篇\r\n"), std::string::npos)
+      << report;
+}
+
+TEST_F(JobReportTest, AMissingFileShowsItAndCountsAsNotDone) {
+  Write("a.htm", "<p>one</p>");
+  CFakeInputState keys;
+  keys.SetKeyDown(kVkControl, true);
+  SetOpenFileResponder([this](const OpenFileRequest&) {
+    return std::vector<CWString>{W(Path("a.htm")), W(Path("gone.htm"))};
+  });
+  ClickStart();
+  keys.SetKeyDown(kVkControl, false);
+  ASSERT_EQ(Rows(), 2);
+  const int gone = Cell(0, 0) == "gone" ? 0 : 1;
+  EXPECT_EQ(Cell(gone, 1), "文件不存在！");
+  EXPECT_EQ(Image(gone), 0);
+  EXPECT_NE(LastReport().find(" 元，失败 1 篇\r\n"), std::string::npos) << LastReport();
+  // Not a failed row: the retry leaves it.
+  const size_t sent = service_->RequestCount();
+  Retry();
+  EXPECT_EQ(Cell(gone, 1), "文件不存在！");
+  EXPECT_EQ(service_->RequestCount(), sent);
+}
+
 // Three rows sorted by each column; an order names the rows by their first
 // cells.
 TEST_F(JobReportTest, TitlesSortAsTextAndTheProgressAsANumber) {
