@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "platform/ui/ui_thread.h"
 #include "services/settings_store.h"
 #include "tests/app/baidu_window.h"
+#include "tests/app/thread_state.h"
 #include "tests/common/fake_engine_services.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_env.h"
@@ -806,6 +808,51 @@ TEST_F(JobReportTest, TitlesSortAsTextAndTheProgressAsANumber) {
       EXPECT_EQ(order, expected) << "column " << c.column << ", flag " << g_ListSortFlag;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Row re-translations against sorts and new runs.
+class RowReTranslationTest : public JobRunTest {};
+
+// A re-translation that waits for the window's mutex while a new run sets
+// up belongs to the run whose lists it finds: it does not leave that run's
+// row stuck at its first status.
+TEST_F(RowReTranslationTest, OneThatWaitedThroughANewRunsSetUpFinishesTheRowItFinds) {
+  Write("a.htm", "<p>one</p>");
+  ClickStart();
+  ASSERT_EQ(Rows(), 1);
+  fs::remove_all(Path("翻译结果"));
+  fs::remove(Path("a.htm"));
+  Write("b.htm", "<p>b</p>");
+  Window& w = *window_;
+  rg_CorvaneChaoLieKuang& list = w.Corvane超列框;
+  w.窗口互斥锁.Lock();
+  const std::set<pid_t> before = ThreadIds();
+  SimulateCellClick(w, 0);
+  w.OnListRowRightClick();
+  for (pid_t id : ThreadIds()) {
+    if (before.count(id) == 0) {
+      ASSERT_TRUE(WaitUntilSleeping(id));
+    }
+  }
+  // What the set-up of a run over b.htm and its first file's worker leave.
+  BeginNewRunGeneration();
+  w.文件列表.Clear();
+  w.文件列表.Add(W(Path("b.htm")));
+  w.输出文件列表.Clear();
+  w.输出文件列表.Add(CWString());
+  list.ClearRows();
+  list.InsertRow(-1, u"b", 1, 0);
+  list.SetCellText(0, 1, u"100% 翻译结果：用时 1 秒，字数 1，预估费用 0 元");
+  w.窗口互斥锁.Unlock();
+  WaitForThreads();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Cell(0, 0), "b");
+  EXPECT_EQ(Image(0), 1) << Cell(0, 1);
+  EXPECT_EQ(Cell(0, 1).rfind("100% 翻译结果：", 0), 0u) << Cell(0, 1);
 }
 
 }  // namespace
