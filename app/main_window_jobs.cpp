@@ -231,6 +231,10 @@ void rg_ZhuChuangKouLei::StartOrStop(int32_t retry, const rg_WenBenShuZuLei& fil
       PendingRunFolders() = folders;
     }
     目录遍历.WalkLists(files, folders, kExcludedFolders);
+    // A walk stopped before its first files never took them over: they are
+    // this drop's, not the next run's.
+    CUiMutexLock hold(窗口互斥锁);
+    PendingRunFolders().Clear();
   } else if (folder.IsEmpty() && IsKeyDown(kVkControl)) {
     std::vector<CWString> chosen =
         ShowOpenFileDialog(this, u"", u"支持的文件|*.htm;*.html;*.txt|全部文件|*.*", true);

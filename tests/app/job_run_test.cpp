@@ -859,6 +859,38 @@ TEST_F(RowReTranslationTest, OneThatWaitedThroughANewRunsSetUpFinishesTheRowItFi
 
 namespace {
 
+// The ways into a run and what each leaves for the next.
+class RunEntryTest : public JobRunTest {};
+
+TEST_F(RunEntryTest, ADropStoppedInItsSetUpLeavesItsFoldersToNoLaterRun) {
+  Write("d/sub/b.htm", "two");
+  Write("x/a.htm", "one");
+  Window& w = *window_;
+  // A click handled in the walk's first drain stops the drop before any file
+  // was found.
+  PostToUiThread([&] { ClickStart(); });
+  w.OnFilesDropped(1, 0, W(Path("d")));
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(service_->RequestCount(), 0u);
+  // A selection with a file below the dropped folder: its trees lie beside
+  // it, as for any file outside the run's base folder.
+  CFakeInputState keys;
+  keys.SetKeyDown(kVkControl, true);
+  SetOpenFileResponder([this](const OpenFileRequest&) {
+    return std::vector<CWString>{W(Path("x/a.htm")), W(Path("d/sub/b.htm"))};
+  });
+  ClickStart();
+  keys.SetKeyDown(kVkControl, false);
+  ASSERT_EQ(Rows(), 2);
+  EXPECT_EQ(FailedRows(), 0);
+  EXPECT_EQ(TreeContents(Path("d/sub/翻译结果")).size(), 1u);
+  EXPECT_FALSE(fs::exists(Path("d/翻译结果")));
+}
+
+}  // namespace
+
+namespace {
+
 TEST_F(JobRunTest, OutputCharsetFollowsTheInputOrTheChosenEncoding) {
   Write("plain.txt", "one");               // UTF-8 without a BOM
   Write("marked.txt", "\xEF\xBB\xBFtwo");  // UTF-8 with one
