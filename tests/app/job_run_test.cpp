@@ -23,6 +23,7 @@
 #include "app/file_output.h"
 #include "app/job_state.h"
 #include "app/main_window.h"
+#include "app/shutdown.h"
 #include "app/startup.h"
 #include "base/app_values.h"
 #include "platform/os/data_folder.h"
@@ -810,12 +811,63 @@ TEST_F(JobReportTest, TitlesSortAsTextAndTheProgressAsANumber) {
   }
 }
 
+TEST_F(JobReportTest, TheSortTitleSaysWhichWayItSorts) {
+  Write("a.txt", "1");
+  Write("b.txt", "2");
+  ClickStart();
+  Window& w = *window_;
+  for (int click = 0; click < 2; ++click) {
+    std::string shown;
+    PostToUiThread([&] { shown = w.Corvane超列框.GetColumnTitle(0).ToUtf8(); });
+    w.SortListByColumn(0);
+    EXPECT_EQ(shown, g_ListSortFlag == 1 ? "正在排序..大" : "正在排序..小");
+    EXPECT_EQ(w.Corvane超列框.GetColumnTitle(0).ToUtf8(), "文章标题");
+    PumpEvents();  // a call the sort did not take runs while `shown` lives
+  }
+}
+
 }  // namespace
 
 namespace {
 
 // Row re-translations against sorts and new runs.
 class RowReTranslationTest : public JobRunTest {};
+
+TEST_F(RowReTranslationTest, AnAnswerAfterASortWritesTheMovedRowAndNoOther) {
+  Write("a.htm", "<p>one</p>");
+  Write("b.htm", "<p>two</p>");
+  window_->编辑框线程数.SetText(u"1");
+  service_->QueueAnswers({FakeAnswer::kErrorCode});
+  service_->SetErrorNumber("54003");
+  ClickStart();
+  ASSERT_EQ(Rows(), 2);
+  ASSERT_EQ(FailedRows(), 1);
+  Window& w = *window_;
+  const int failed = Image(0) == 2 ? 0 : 1;
+  const std::string failedName = Cell(failed, 0);
+  const std::string otherName = Cell(1 - failed, 0);
+  const std::string otherStatus = Cell(1 - failed, 1);
+  const std::string otherTitle = Cell(1 - failed, 2);
+  // The sort comes while the request is out and moves the row.
+  service_->SetLatencyMs(300);
+  bool moved = false;
+  WhenRequests(service_->RequestCount() + 1, [&] {
+    for (int i = 0; i < 2 && Cell(failed, 0) == failedName; ++i) w.SortListByColumn(0);
+    moved = Cell(failed, 0) != failedName;
+  });
+  SimulateCellClick(w, failed);
+  w.OnListRowRightClick();
+  WaitForThreads();
+  ASSERT_TRUE(moved);
+  const int row = 1 - failed;
+  ASSERT_EQ(Cell(row, 0), failedName);
+  EXPECT_EQ(Image(row), 1) << Cell(row, 1);
+  EXPECT_EQ(Cell(row, 1).rfind("100% 翻译结果：", 0), 0u) << Cell(row, 1);
+  EXPECT_EQ(Cell(failed, 0), otherName);
+  EXPECT_EQ(Cell(failed, 1), otherStatus);
+  EXPECT_EQ(Cell(failed, 2), otherTitle);
+  EXPECT_EQ(Image(failed), 1);
+}
 
 // A re-translation that waits for the window's mutex while a new run sets
 // up belongs to the run whose lists it finds: it does not leave that run's
@@ -855,6 +907,24 @@ TEST_F(RowReTranslationTest, OneThatWaitedThroughANewRunsSetUpFinishesTheRowItFi
   EXPECT_EQ(Cell(0, 1).rfind("100% 翻译结果：", 0), 0u) << Cell(0, 1);
 }
 
+TEST_F(RowReTranslationTest, ARightClickWhileIdleHandsTheSettingsOverFirst) {
+  Write("a.htm", "<p>one</p>");
+  service_->QueueAnswers({FakeAnswer::kErrorCode});
+  service_->SetErrorNumber("54003");
+  ClickStart();
+  ASSERT_EQ(FailedRows(), 1);
+  Window& w = *window_;
+  // The title now stays the file's name.
+  w.选择框翻译文件名.SetChecked(0);
+  SimulateCellClick(w, 0);
+  w.OnListRowRightClick();
+  EXPECT_EQ(TranslationSettings.translateFileName, 0);
+  WaitForThreads();
+  EXPECT_EQ(Image(0), 1) << Cell(0, 1);
+  EXPECT_EQ(Cell(0, 2), "a");
+  EXPECT_TRUE(fs::exists(Path("翻译结果/a.htm")));
+}
+
 }  // namespace
 
 namespace {
@@ -885,6 +955,128 @@ TEST_F(RunEntryTest, ADropStoppedInItsSetUpLeavesItsFoldersToNoLaterRun) {
   EXPECT_EQ(FailedRows(), 0);
   EXPECT_EQ(TreeContents(Path("d/sub/翻译结果")).size(), 1u);
   EXPECT_FALSE(fs::exists(Path("d/翻译结果")));
+}
+
+TEST_F(RunEntryTest, ANewDropForgetsThePreviousDropsItems) {
+  Write("d1/a.htm", "one");
+  Write("d2/c.htm", "three");
+  Window& w = *window_;
+  w.OnFilesDropped(1, 0, W(Path("d1/a.htm")));
+  ASSERT_EQ(Rows(), 1);
+  w.OnFilesDropped(1, 0, W(Path("d2/c.htm")));
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Cell(0, 0), "c");
+  EXPECT_EQ(w.文件列表.GetCount(), 1);
+}
+
+// The run's set-up drains once the folder is chosen: a sort or a close
+// handled there finds the run under way.
+TEST_F(RunEntryTest, ASortOrCloseInTheSetUpsDrainSeesARun) {
+  for (int i = 0; i < 3; ++i) Write(NumberedFile(i), "x");
+  int ends = 0;
+  SetEndProcessFunction([&ends] { ++ends; });
+  int closeAnswer = 0;
+  SetRunFolderChooser([&](const CWString&, const CWString&) {
+    PostToUiThread([&] {
+      window_->SortListByColumn(0);
+      closeAnswer = window_->OnCloseQuery();
+    });
+    return W(base_);
+  });
+  ClickStart();
+  SetEndProcessFunction(nullptr);
+  bool refused = false;
+  for (const auto& r : boxes_.Requests()) refused |= r.text.ToUtf8() == "查询时不能排序！";
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(closeAnswer, 1);
+}
+
+TEST_F(RunEntryTest, TheRetryQueuesOnlyTheFailedRows) {
+  Write("a.htm", "<p>one</p>");
+  Write("b.htm", "<p>two</p>");
+  Write("c.htm", "<p>three</p>");
+  window_->编辑框线程数.SetText(u"1");
+  service_->QueueAnswers({FakeAnswer::kErrorCode});
+  service_->SetErrorNumber("54003");
+  ClickStart();
+  ASSERT_EQ(FailedRows(), 1);
+  // Whatever the retry sends now fails.
+  service_->SetDefaultAnswer(FakeAnswer::kErrorCode);
+  Retry();
+  EXPECT_EQ(FailedRows(), 1);
+}
+
+TEST_F(RunEntryTest, AScheduledRunInSingleModeSwitchesToBatchMode) {
+  Write("scheduled/a.htm", "one");
+  SetBatch(false);
+  Window& w = *window_;
+  w.编辑框默认文件夹路径.SetText(W(Path("scheduled")));
+  w.RunScheduledTask();
+  WaitForThreads();
+  EXPECT_EQ(w.Corvane按钮批量翻译.checked, 1);
+  EXPECT_EQ(g_IdleStartCaption.ToUtf8(), "选择文件夹开始翻译");
+  EXPECT_EQ(Rows(), 1);
+  EXPECT_EQ(TreeContents(Path("scheduled/翻译结果")).size(), 1u);
+  EXPECT_TRUE(boxes_.Requests().empty());
+}
+
+TEST_F(RunEntryTest, AnEmptyDefaultFolderStartsNothing) {
+  Write("a.htm", "one");
+  bool asked = false;
+  SetRunFolderChooser([&](const CWString&, const CWString&) {
+    asked = true;
+    return W(base_);
+  });
+  window_->编辑框默认文件夹路径.SetText(u"");
+  window_->RunScheduledTask();
+  EXPECT_FALSE(asked);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_TRUE(boxes_.Requests().empty());
+}
+
+TEST_F(RunEntryTest, QueueingInSingleModeDoesNothing) {
+  Write("a.htm", "one");
+  SetBatch(false);
+  rg_WenBenShuZuLei files;
+  files.Add(W(Path("a.htm")));
+  window_->QueueFiles(files, W(base_));
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(window_->文件列表.GetCount(), 0);
+  EXPECT_EQ(Rows(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What a translated file leaves in its row and its output.
+class FileOutcomeTest : public JobRunTest {};
+
+TEST_F(FileOutcomeTest, TheOutputLeavesTheTranslatedTitleOut) {
+  Write("headline.txt", "body text");
+  ClickStart();
+  ASSERT_EQ(FailedRows(), 0);
+  const auto out = TreeContents(Path("翻译结果"));
+  ASSERT_EQ(out.size(), 1u);
+  const std::string& written = out.begin()->second;
+  EXPECT_NE(written.find("body text"), std::string::npos) << written;
+  EXPECT_EQ(written.find("headline"), std::string::npos) << written;
+  EXPECT_NE(out.begin()->first.find("headline"), std::string::npos) << out.begin()->first;
+}
+
+TEST_F(FileOutcomeTest, ScrollingToTheEndShowsTheNewRows) {
+  for (int i = 0; i < 40; ++i) Write(NumberedFile(i), "x");
+  rg_CorvaneChaoLieKuang& list = window_->Corvane超列框;
+  ClickStart();
+  ASSERT_EQ(Rows(), 40);
+  EXPECT_EQ(list.FirstVisibleRow(), 0);
+  window_->选择框始终滚动到末尾.SetChecked(1);
+  ClickStart();
+  PumpEvents();
+  ASSERT_EQ(Rows(), 40);
+  EXPECT_GT(list.FirstVisibleRow(), 0);
 }
 
 }  // namespace

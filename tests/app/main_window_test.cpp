@@ -34,6 +34,7 @@
 #include "platform/ui/test_input.h"
 #include "platform/ui/ui_thread.h"
 #include "services/settings_store.h"
+#include "tests/app/thread_state.h"
 #include "tests/common/test_env.h"
 #include "tests/ui_common/gui_test_support.h"
 #include "translation/engine_tables.h"
@@ -744,6 +745,24 @@ TEST_F(MainWindowSizeTest, TheWindowShrinksNoFurtherThanItsLayoutAllows) {
   EXPECT_NE(CutControls(w), std::vector<std::string>());
   Resize(w, least.width(), least.height() - 1);
   EXPECT_NE(CutControls(w), std::vector<std::string>());
+}
+
+// The hand-over takes the controls' values before it waits for its lock:
+// a check box that changes while it waits changes nothing handed over.
+TEST_F(MainWindowSizeTest, TheHandOverReadsTheControlsBeforeTakingItsLock) {
+  Window& w = Open();
+  w.选择框删除原文件.SetChecked(0);
+  const pid_t ui = CurrentThreadId();
+  std::atomic<bool> held{false};
+  std::thread holder([&] {
+    rg_HuChiZiDongSuoLei hold(g_HandOverLock);
+    held = true;
+    if (WaitUntilSleeping(ui)) w.选择框删除原文件.button.checked = 1;
+  });
+  while (!held) std::this_thread::yield();
+  w.ApplySettings(0);
+  holder.join();
+  EXPECT_EQ(TranslationSettings.removeSourceFile, 0);
 }
 
 }  // namespace
