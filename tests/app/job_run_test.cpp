@@ -713,8 +713,28 @@ TEST_F(JobRunTest, APreviewThatCannotBeWrittenOpensNothing) {
 
 namespace {
 
+// The runs the suites below start.
+class JobRunsTest : public JobRunTest {
+ protected:
+  // A run on a file selection, as a start with Ctrl held makes.
+  void StartOnSelection(std::vector<CWString> paths) {
+    CFakeInputState keys;
+    keys.SetKeyDown(kVkControl, true);
+    SetOpenFileResponder([paths](const OpenFileRequest&) { return paths; });
+    ClickStart();
+  }
+  // A run on one worker in which the service refuses the first `refused`
+  // requests, one per file.
+  void RunRefusingFirst(int refused) {
+    window_->编辑框线程数.SetText(u"1");
+    for (int i = 0; i < refused; ++i) service_->QueueAnswers({FakeAnswer::kErrorCode});
+    service_->SetErrorNumber("54003");
+    ClickStart();
+  }
+};
+
 // The batch report and the result list's sort.
-class JobReportTest : public JobRunTest {
+class JobReportTest : public JobRunsTest {
  protected:
   std::string LastReport() {
     return boxes_.Requests().empty() ? std::string() : boxes_.Requests().back().text.ToUtf8();
@@ -730,10 +750,7 @@ TEST_F(JobReportTest, TheReportCountsTheFilesThatFailed) {
   Write("a.htm", "<p>one</p>");
   Write("b.htm", "<p>two</p>");
   Write("c.htm", "<p>three</p>");
-  window_->编辑框线程数.SetText(u"1");
-  service_->QueueAnswers({FakeAnswer::kErrorCode, FakeAnswer::kErrorCode});
-  service_->SetErrorNumber("54003");
-  ClickStart();
+  RunRefusingFirst(2);
   ASSERT_EQ(FailedRows(), 2);
   std::string report = LastReport();
   EXPECT_EQ(report.rfind("翻译完成！用时 ", 0), 0u) << report;
@@ -765,13 +782,7 @@ TEST_F(JobReportTest, AStoppedRunCountsTheFilesItNeverStarted) {
 
 TEST_F(JobReportTest, AMissingFileShowsItAndCountsAsNotDone) {
   Write("a.htm", "<p>one</p>");
-  CFakeInputState keys;
-  keys.SetKeyDown(kVkControl, true);
-  SetOpenFileResponder([this](const OpenFileRequest&) {
-    return std::vector<CWString>{W(Path("a.htm")), W(Path("gone.htm"))};
-  });
-  ClickStart();
-  keys.SetKeyDown(kVkControl, false);
+  StartOnSelection({W(Path("a.htm")), W(Path("gone.htm"))});
   ASSERT_EQ(Rows(), 2);
   const int gone = Cell(0, 0) == "gone" ? 0 : 1;
   EXPECT_EQ(Cell(gone, 1), "文件不存在！");
@@ -831,15 +842,12 @@ TEST_F(JobReportTest, TheSortTitleSaysWhichWayItSorts) {
 namespace {
 
 // Row re-translations against sorts and new runs.
-class RowReTranslationTest : public JobRunTest {};
+class RowReTranslationTest : public JobRunsTest {};
 
 TEST_F(RowReTranslationTest, AnAnswerAfterASortWritesTheMovedRowAndNoOther) {
   Write("a.htm", "<p>one</p>");
   Write("b.htm", "<p>two</p>");
-  window_->编辑框线程数.SetText(u"1");
-  service_->QueueAnswers({FakeAnswer::kErrorCode});
-  service_->SetErrorNumber("54003");
-  ClickStart();
+  RunRefusingFirst(1);
   ASSERT_EQ(Rows(), 2);
   ASSERT_EQ(FailedRows(), 1);
   Window& w = *window_;
@@ -909,9 +917,7 @@ TEST_F(RowReTranslationTest, OneThatWaitedThroughANewRunsSetUpFinishesTheRowItFi
 
 TEST_F(RowReTranslationTest, ARightClickWhileIdleHandsTheSettingsOverFirst) {
   Write("a.htm", "<p>one</p>");
-  service_->QueueAnswers({FakeAnswer::kErrorCode});
-  service_->SetErrorNumber("54003");
-  ClickStart();
+  RunRefusingFirst(1);
   ASSERT_EQ(FailedRows(), 1);
   Window& w = *window_;
   // The title now stays the file's name.
@@ -930,7 +936,7 @@ TEST_F(RowReTranslationTest, ARightClickWhileIdleHandsTheSettingsOverFirst) {
 namespace {
 
 // The ways into a run and what each leaves for the next.
-class RunEntryTest : public JobRunTest {};
+class RunEntryTest : public JobRunsTest {};
 
 TEST_F(RunEntryTest, ADropStoppedInItsSetUpLeavesItsFoldersToNoLaterRun) {
   Write("d/sub/b.htm", "two");
@@ -944,13 +950,7 @@ TEST_F(RunEntryTest, ADropStoppedInItsSetUpLeavesItsFoldersToNoLaterRun) {
   ASSERT_EQ(service_->RequestCount(), 0u);
   // A selection with a file below the dropped folder: its trees lie beside
   // it, as for any file outside the run's base folder.
-  CFakeInputState keys;
-  keys.SetKeyDown(kVkControl, true);
-  SetOpenFileResponder([this](const OpenFileRequest&) {
-    return std::vector<CWString>{W(Path("x/a.htm")), W(Path("d/sub/b.htm"))};
-  });
-  ClickStart();
-  keys.SetKeyDown(kVkControl, false);
+  StartOnSelection({W(Path("x/a.htm")), W(Path("d/sub/b.htm"))});
   ASSERT_EQ(Rows(), 2);
   EXPECT_EQ(FailedRows(), 0);
   EXPECT_EQ(TreeContents(Path("d/sub/翻译结果")).size(), 1u);
@@ -996,10 +996,7 @@ TEST_F(RunEntryTest, TheRetryQueuesOnlyTheFailedRows) {
   Write("a.htm", "<p>one</p>");
   Write("b.htm", "<p>two</p>");
   Write("c.htm", "<p>three</p>");
-  window_->编辑框线程数.SetText(u"1");
-  service_->QueueAnswers({FakeAnswer::kErrorCode});
-  service_->SetErrorNumber("54003");
-  ClickStart();
+  RunRefusingFirst(1);
   ASSERT_EQ(FailedRows(), 1);
   // Whatever the retry sends now fails.
   service_->SetDefaultAnswer(FakeAnswer::kErrorCode);
@@ -1052,7 +1049,7 @@ TEST_F(RunEntryTest, QueueingInSingleModeDoesNothing) {
 namespace {
 
 // What a translated file leaves in its row and its output.
-class FileOutcomeTest : public JobRunTest {};
+class FileOutcomeTest : public JobRunsTest {};
 
 TEST_F(FileOutcomeTest, TheOutputLeavesTheTranslatedTitleOut) {
   Write("headline.txt", "body text");
