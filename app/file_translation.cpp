@@ -128,12 +128,15 @@ void rg_ZhuChuangKouLei::TranslateFile(int32_t fileIndex, int32_t row) {
   // Tasks still queued after a stop are dropped here.
   if (JobStopRequested()) return;
   const FileJobSettings settings = CopyFileJobSettings();
-  const int32_t generation = RunGeneration();
+  int32_t generation = -1;
   rg_CorvaneShiJianCeLiangLei stopwatch;
   SourceRead source;
 
   {
     rg_HuChiZiDongSuoLei hold(窗口互斥锁);
+    // Read with the lists it belongs to: a new run may have replaced them
+    // while this waited for the mutex.
+    generation = RunGeneration();
     if (row != -1) {
       // A re-translation: the row is found again by its file, which a sort
       // may have moved.

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -100,6 +102,36 @@ void rg_ZhuChuangKouLei::CreateControls() {
   CreateSettingsGroup();
   CreateSingleModePanel();
   CreateResultList();
+  ApplyMinimumClientSize();
+}
+
+void rg_ZhuChuangKouLei::ApplyMinimumClientSize() {
+  int32_t width = 0, height = 0;
+  auto fit = [&](int32_t right, int32_t bottom) {
+    width = std::max(width, right);
+    height = std::max(height, bottom);
+  };
+  // What LayOut leaves in place, the schedule group included: it can be
+  // opened at any size.
+  for (const CWinControl* c : std::initializer_list<const CWinControl*>{
+           &组合框目标语言new, &组合框来源语言new, &标签来源语言, &标签目标语言,
+           &Corvane按钮百度翻译, &Corvane按钮有道翻译, &Corvane按钮搜狗翻译, &Corvane按钮转译伪原创,
+           &Corvane按钮批量翻译, &Corvane按钮开始翻译, &Corvane按钮计划任务, &Corvane按钮谷歌翻译,
+           &Corvane按钮设置, &分组框计划任务})
+    fit(c->GetLeft() + c->GetWidth(), c->GetTop() + c->GetHeight());
+  // LayOut puts the settings group at the left of the list's top.
+  const int32_t top = Corvane超列框.GetTop();
+  fit(分组框设置.GetWidth(), top + 分组框设置.GetHeight());
+  // The single-mode panel fills the rest: its labels keep at least a pixel
+  // beside their buttons, its boxes at least a pixel of height.
+  const int32_t l = Corvane超级编辑框待翻译内容.GetLeft();
+  const int32_t t = Corvane超级编辑框待翻译内容.GetTop();
+  const int32_t button = std::max(Corvane按钮粘贴.GetWidth(), Corvane按钮复制.GetWidth());
+  fit(5 * l + 2 * (button + 5 + 1), top + t + l + 1);
+  for (const CWinControl* c : std::initializer_list<const CWinControl*>{
+           &Corvane按钮粘贴, &Corvane按钮复制, &Corvane标签待翻译内容, &Corvane标签翻译结果})
+    fit(0, top + c->GetTop() + c->GetHeight());
+  SetMinimumClientSize(width, height);
 }
 
 void rg_ZhuChuangKouLei::BindButton(rg_CorvaneAnNiu& button) {

@@ -125,6 +125,9 @@ class rg_ZhuChuangKouLei : public CObjectOf<rg_ZhuChuangKouLei, CWinForm> {
   int32_t OnActivated();
   int32_t OnResize();
   void LayOut();
+  // Keeps the client area from shrinking below the smallest size at which
+  // LayOut leaves every control whole.
+  void ApplyMinimumClientSize();
   void OnFirstActivate();
   int32_t OnButtonClickEvent(CBaseObject* sender);
   int32_t OnButtonClick(CBaseObject* sender);

@@ -143,6 +143,20 @@ void EndRun(Window& w) {
   w.Corvane按钮批量翻译.SetEnabled(true);
 }
 
+// The files of the run without a success status: failed rows, rows still
+// in work or of a missing file, and files that a stop left without a row.
+// Call with the window's mutex held.
+int32_t UnsuccessfulFileCount(const Window& w) {
+  const rg_CorvaneChaoLieKuang& list = w.Corvane超列框;
+  const int32_t files = w.文件列表.GetCount();
+  int32_t done = 0;
+  for (int32_t r = 0; r < list.GetRowCount(); ++r) {
+    const int32_t index = list.GetRowUserValue(r);
+    if (index >= 0 && index < files && list.GetRowImage(r) == 1) ++done;
+  }
+  return files - done;
+}
+
 void ReportRun(Window& w, bool retry) {
   CWString where;
   CWString text;
@@ -150,10 +164,12 @@ void ReportRun(Window& w, bool retry) {
     CUiMutexLock hold(w.窗口互斥锁);
     where = w.基准文件夹;
     if (TranslationSettings.saveToNewLocation) where += CWString(u"/") + kOutputTreeName;
+    const int32_t failed = UnsuccessfulFileCount(w);
     text = CWString(retry ? u"重新" : u"") + u"翻译完成！" + w.运行计时.ElapsedText(u"") +
            u"，总字数 " + CWString::FromInt(w.总字数) + u"，总预估费用 " +
-           CWString::FromDouble(w.总预估费用) + u" 元" + u"\r\n确定后可以打开翻译结果所在目录：" +
-           where;
+           CWString::FromDouble(w.总预估费用) + u" 元";
+    if (failed > 0) text += u"，失败 " + CWString::FromInt(failed) + u" 篇";
+    text += u"\r\n确定后可以打开翻译结果所在目录：" + where;
   }
   if (ShowMessageBoxFor(&w, text, u"信息:", kMbOkCancel) == kIdOk) ShellOpen(where);
 }
@@ -215,6 +231,10 @@ void rg_ZhuChuangKouLei::StartOrStop(int32_t retry, const rg_WenBenShuZuLei& fil
       PendingRunFolders() = folders;
     }
     目录遍历.WalkLists(files, folders, kExcludedFolders);
+    // A walk stopped before its first files never took them over: they are
+    // this drop's, not the next run's.
+    CUiMutexLock hold(窗口互斥锁);
+    PendingRunFolders().Clear();
   } else if (folder.IsEmpty() && IsKeyDown(kVkControl)) {
     std::vector<CWString> chosen =
         ShowOpenFileDialog(this, u"", u"支持的文件|*.htm;*.html;*.txt|全部文件|*.*", true);

@@ -109,9 +109,10 @@ int32_t rg_ZhuChuangKouLei::SortListByColumn(int32_t column) {
                                CWString(u"正在排序..") + (g_ListSortFlag == 1 ? u"大" : u"小"));
   ProcessUiEvents();
   {
-    // Row re-translations find their rows under the same mutex.
+    // Row re-translations find their rows under the same mutex. The titles
+    // sort as text, the progress column by its leading number.
     CUiMutexLock hold(窗口互斥锁);
-    Corvane超列框.SortRows(column == 0 ? 0 : 1, column);
+    Corvane超列框.SortRows(column == 1 ? 1 : 0, column);
   }
   Corvane超列框.SetColumnTitle(column, title);
   return 0;

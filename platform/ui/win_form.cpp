@@ -1,5 +1,7 @@
 #include "platform/ui/win_form.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -65,6 +67,7 @@ void CWinForm::OnHostCreated() {
   if (topMost_) f |= Qt::WindowStaysOnTopHint;
   QRect g = h->geometry();
   h->setWindowFlags(f);
+  h->setMinimumSize(minimumWidth_, minimumHeight_);
   h->setGeometry(g);
   ApplyText();
 }
@@ -133,6 +136,12 @@ void CWinForm::Activate() {
 }
 
 void CWinForm::SetTopMost(bool on) { topMost_ = on ? 1 : 0; }
+
+void CWinForm::SetMinimumClientSize(int32_t width, int32_t height) {
+  minimumWidth_ = std::max(0, width);
+  minimumHeight_ = std::max(0, height);
+  if (QWidget* w = HostWidget()) w->setMinimumSize(minimumWidth_, minimumHeight_);
+}
 
 void CWinForm::SetClosesOnEscape(bool on) {
   closesOnEscape_ = on ? 1 : 0;

@@ -16,7 +16,8 @@ class CWinForm : public CObjectOf<CWinForm, CWinContainer> {
     using T = CWinForm;
     return std::make_tuple(fields::Deep(&T::systemMenu_), fields::Deep(&T::minimizeBox_),
                            fields::Deep(&T::maximizeBox_), fields::Deep(&T::sizable_),
-                           fields::Deep(&T::topMost_), fields::Deep(&T::closesOnEscape_));
+                           fields::Deep(&T::topMost_), fields::Deep(&T::closesOnEscape_),
+                           fields::Deep(&T::minimumWidth_), fields::Deep(&T::minimumHeight_));
   }
   static constexpr int32_t kDefaultPosition = INT32_MIN;
 
@@ -51,6 +52,9 @@ class CWinForm : public CObjectOf<CWinForm, CWinContainer> {
   void SetTopMost(bool on);
   void SetClosesOnEscape(bool on);
   bool ClosesOnEscape() const { return closesOnEscape_ != 0; }
+  // The client size below which neither the user nor a resize from code
+  // shrinks the form; 0 for none.
+  void SetMinimumClientSize(int32_t width, int32_t height);
 
   void SetCloseQueryHandler(NotifySlot::Handler h, const CObjectPointer& receiver);
   void SetActivatedHandler(NotifySlot::Handler h, const CObjectPointer& receiver);
@@ -80,4 +84,6 @@ class CWinForm : public CObjectOf<CWinForm, CWinContainer> {
   int32_t sizable_ = 1;
   int32_t topMost_ = 0;
   int32_t closesOnEscape_ = 1;
+  int32_t minimumWidth_ = 0;
+  int32_t minimumHeight_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "app/file_output.h"
 #include "app/job_state.h"
 #include "app/main_window.h"
+#include "app/shutdown.h"
 #include "app/startup.h"
 #include "base/app_values.h"
 #include "platform/os/data_folder.h"
@@ -32,6 +34,7 @@
 #include "platform/ui/ui_thread.h"
 #include "services/settings_store.h"
 #include "tests/app/baidu_window.h"
+#include "tests/app/thread_state.h"
 #include "tests/common/fake_engine_services.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_env.h"
@@ -730,6 +733,373 @@ TEST_F(JobRunTest, APreviewThatCannotBeWrittenOpensNothing) {
   w.PreviewAsHtml(&w.Corvane标签翻译结果);
   fs::remove(file);
   EXPECT_TRUE(launcher_.Started().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The runs the suites below start.
+class JobRunsTest : public JobRunTest {
+ protected:
+  // A run on a file selection, as a start with Ctrl held makes.
+  void StartOnSelection(std::vector<CWString> paths) {
+    CFakeInputState keys;
+    keys.SetKeyDown(kVkControl, true);
+    SetOpenFileResponder([paths](const OpenFileRequest&) { return paths; });
+    ClickStart();
+  }
+  // A run on one worker in which the service refuses the first `refused`
+  // requests, one per file.
+  void RunRefusingFirst(int refused) {
+    window_->编辑框线程数.SetText(u"1");
+    for (int i = 0; i < refused; ++i) service_->QueueAnswers({FakeAnswer::kErrorCode});
+    service_->SetErrorNumber("54003");
+    ClickStart();
+  }
+};
+
+// The batch report and the result list's sort.
+class JobReportTest : public JobRunsTest {
+ protected:
+  std::string LastReport() {
+    return boxes_.Requests().empty() ? std::string() : boxes_.Requests().back().text.ToUtf8();
+  }
+  int DoneRows() const {
+    int n = 0;
+    for (int r = 0; r < Rows(); ++r) n += Image(r) == 1 ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(JobReportTest, TheReportCountsTheFilesThatFailed) {
+  Write("a.htm", "<p>one</p>");
+  Write("b.htm", "<p>two</p>");
+  Write("c.htm", "<p>three</p>");
+  RunRefusingFirst(2);
+  ASSERT_EQ(FailedRows(), 2);
+  std::string report = LastReport();
+  EXPECT_EQ(report.rfind("翻译完成！用时 ", 0), 0u) << report;
+  EXPECT_NE(report.find(" 元，失败 2 篇\r\n确定后可以打开翻译结果所在目录："), std::string::npos)
+      << report;
+  // Mended by the retry: the report reads as one without failures.
+  Retry();
+  ASSERT_EQ(FailedRows(), 0);
+  report = LastReport();
+  EXPECT_EQ(report.rfind("重新翻译完成！", 0), 0u) << report;
+  EXPECT_NE(report.find(" 元\r\n确定后可以打开翻译结果所在目录："), std::string::npos) << report;
+  EXPECT_EQ(report.find("失败"), std::string::npos) << report;
+}
+
+TEST_F(JobReportTest, AStoppedRunCountsTheFilesItNeverStarted) {
+  for (int i = 0; i < 20; ++i) Write(NumberedFile(i), "text " + std::to_string(i));
+  service_->SetLatencyMs(40);
+  window_->编辑框线程数.SetText(u"2");
+  WhenRequests(3, [&] { ClickStart(); });
+  ClickStart();
+  ASSERT_TRUE(Idle());
+  const int unfinished = 20 - DoneRows();
+  ASSERT_GT(20 - Rows(), 0);
+  const std::string report = LastReport();
+  EXPECT_EQ(report.rfind("翻译完成！", 0), 0u) << report;
+  EXPECT_NE(report.find(" 元，失败 " + std::to_string(unfinished) + " 篇\r\n"), std::string::npos)
+      << report;
+}
+
+TEST_F(JobReportTest, AMissingFileShowsItAndCountsAsNotDone) {
+  Write("a.htm", "<p>one</p>");
+  StartOnSelection({W(Path("a.htm")), W(Path("gone.htm"))});
+  ASSERT_EQ(Rows(), 2);
+  const int gone = Cell(0, 0) == "gone" ? 0 : 1;
+  EXPECT_EQ(Cell(gone, 1), "文件不存在！");
+  EXPECT_EQ(Image(gone), 0);
+  EXPECT_NE(LastReport().find(" 元，失败 1 篇\r\n"), std::string::npos) << LastReport();
+  // Not a failed row: the retry leaves it.
+  const size_t sent = service_->RequestCount();
+  Retry();
+  EXPECT_EQ(Cell(gone, 1), "文件不存在！");
+  EXPECT_EQ(service_->RequestCount(), sent);
+}
+
+// Three rows sorted by each column; an order names the rows by their first
+// cells.
+TEST_F(JobReportTest, TitlesSortAsTextAndTheProgressAsANumber) {
+  rg_CorvaneChaoLieKuang& list = window_->Corvane超列框;
+  const char* cells[3][3] = {{"10", "100% 翻译结果：用时 1 秒", "10"},
+                             {"1x", "翻译失败：无法连接", "1x"},
+                             {"2", "20% 正在翻译", "2"}};
+  for (int r = 0; r < 3; ++r) {
+    list.InsertRow(-1, W(cells[r][0]), 0, r);
+    for (int c = 1; c < 3; ++c) list.SetCellText(r, c, W(cells[r][c]));
+  }
+  struct {
+    int column;
+    std::vector<std::string> ascending;
+  } cases[] = {{0, {"10", "1x", "2"}}, {1, {"1x", "2", "10"}}, {2, {"10", "1x", "2"}}};
+  for (const auto& c : cases) {
+    for (int click = 0; click < 2; ++click) {
+      window_->SortListByColumn(c.column);
+      std::vector<std::string> expected = c.ascending;
+      if (g_ListSortFlag == 0) std::reverse(expected.begin(), expected.end());
+      std::vector<std::string> order;
+      for (int r = 0; r < Rows(); ++r) order.push_back(Cell(r, 0));
+      EXPECT_EQ(order, expected) << "column " << c.column << ", flag " << g_ListSortFlag;
+    }
+  }
+}
+
+TEST_F(JobReportTest, TheSortTitleSaysWhichWayItSorts) {
+  Write("a.txt", "1");
+  Write("b.txt", "2");
+  ClickStart();
+  Window& w = *window_;
+  for (int click = 0; click < 2; ++click) {
+    std::string shown;
+    PostToUiThread([&] { shown = w.Corvane超列框.GetColumnTitle(0).ToUtf8(); });
+    w.SortListByColumn(0);
+    EXPECT_EQ(shown, g_ListSortFlag == 1 ? "正在排序..大" : "正在排序..小");
+    EXPECT_EQ(w.Corvane超列框.GetColumnTitle(0).ToUtf8(), "文章标题");
+    PumpEvents();  // a call the sort did not take runs while `shown` lives
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Row re-translations against sorts and new runs.
+class RowReTranslationTest : public JobRunsTest {};
+
+TEST_F(RowReTranslationTest, AnAnswerAfterASortWritesTheMovedRowAndNoOther) {
+  Write("a.htm", "<p>one</p>");
+  Write("b.htm", "<p>two</p>");
+  RunRefusingFirst(1);
+  ASSERT_EQ(Rows(), 2);
+  ASSERT_EQ(FailedRows(), 1);
+  Window& w = *window_;
+  const int failed = Image(0) == 2 ? 0 : 1;
+  const std::string failedName = Cell(failed, 0);
+  const std::string otherName = Cell(1 - failed, 0);
+  const std::string otherStatus = Cell(1 - failed, 1);
+  const std::string otherTitle = Cell(1 - failed, 2);
+  // The sort comes while the request is out and moves the row.
+  service_->SetLatencyMs(300);
+  bool moved = false;
+  WhenRequests(service_->RequestCount() + 1, [&] {
+    for (int i = 0; i < 2 && Cell(failed, 0) == failedName; ++i) w.SortListByColumn(0);
+    moved = Cell(failed, 0) != failedName;
+  });
+  SimulateCellClick(w, failed);
+  w.OnListRowRightClick();
+  WaitForThreads();
+  ASSERT_TRUE(moved);
+  const int row = 1 - failed;
+  ASSERT_EQ(Cell(row, 0), failedName);
+  EXPECT_EQ(Image(row), 1) << Cell(row, 1);
+  EXPECT_EQ(Cell(row, 1).rfind("100% 翻译结果：", 0), 0u) << Cell(row, 1);
+  EXPECT_EQ(Cell(failed, 0), otherName);
+  EXPECT_EQ(Cell(failed, 1), otherStatus);
+  EXPECT_EQ(Cell(failed, 2), otherTitle);
+  EXPECT_EQ(Image(failed), 1);
+}
+
+// A re-translation that waits for the window's mutex while a new run sets
+// up belongs to the run whose lists it finds: it does not leave that run's
+// row stuck at its first status.
+TEST_F(RowReTranslationTest, OneThatWaitedThroughANewRunsSetUpFinishesTheRowItFinds) {
+  Write("a.htm", "<p>one</p>");
+  ClickStart();
+  ASSERT_EQ(Rows(), 1);
+  fs::remove_all(Path("翻译结果"));
+  fs::remove(Path("a.htm"));
+  Write("b.htm", "<p>b</p>");
+  Window& w = *window_;
+  rg_CorvaneChaoLieKuang& list = w.Corvane超列框;
+  w.窗口互斥锁.Lock();
+  const std::set<pid_t> before = ThreadIds();
+  SimulateCellClick(w, 0);
+  w.OnListRowRightClick();
+  for (pid_t id : ThreadIds()) {
+    if (before.count(id) == 0) {
+      ASSERT_TRUE(WaitUntilSleeping(id));
+    }
+  }
+  // What the set-up of a run over b.htm and its first file's worker leave.
+  BeginNewRunGeneration();
+  w.文件列表.Clear();
+  w.文件列表.Add(W(Path("b.htm")));
+  w.输出文件列表.Clear();
+  w.输出文件列表.Add(CWString());
+  list.ClearRows();
+  list.InsertRow(-1, u"b", 1, 0);
+  list.SetCellText(0, 1, u"100% 翻译结果：用时 1 秒，字数 1，预估费用 0 元");
+  w.窗口互斥锁.Unlock();
+  WaitForThreads();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Cell(0, 0), "b");
+  EXPECT_EQ(Image(0), 1) << Cell(0, 1);
+  EXPECT_EQ(Cell(0, 1).rfind("100% 翻译结果：", 0), 0u) << Cell(0, 1);
+}
+
+TEST_F(RowReTranslationTest, ARightClickWhileIdleHandsTheSettingsOverFirst) {
+  Write("a.htm", "<p>one</p>");
+  RunRefusingFirst(1);
+  ASSERT_EQ(FailedRows(), 1);
+  Window& w = *window_;
+  // The title now stays the file's name.
+  w.选择框翻译文件名.SetChecked(0);
+  SimulateCellClick(w, 0);
+  w.OnListRowRightClick();
+  EXPECT_EQ(TranslationSettings.translateFileName, 0);
+  WaitForThreads();
+  EXPECT_EQ(Image(0), 1) << Cell(0, 1);
+  EXPECT_EQ(Cell(0, 2), "a");
+  EXPECT_TRUE(fs::exists(Path("翻译结果/a.htm")));
+}
+
+}  // namespace
+
+namespace {
+
+// The ways into a run and what each leaves for the next.
+class RunEntryTest : public JobRunsTest {};
+
+TEST_F(RunEntryTest, ADropStoppedInItsSetUpLeavesItsFoldersToNoLaterRun) {
+  Write("d/sub/b.htm", "two");
+  Write("x/a.htm", "one");
+  Window& w = *window_;
+  // A click handled in the walk's first drain stops the drop before any file
+  // was found.
+  PostToUiThread([&] { ClickStart(); });
+  w.OnFilesDropped(1, 0, W(Path("d")));
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(service_->RequestCount(), 0u);
+  // A selection with a file below the dropped folder: its trees lie beside
+  // it, as for any file outside the run's base folder.
+  StartOnSelection({W(Path("x/a.htm")), W(Path("d/sub/b.htm"))});
+  ASSERT_EQ(Rows(), 2);
+  EXPECT_EQ(FailedRows(), 0);
+  EXPECT_EQ(TreeContents(Path("d/sub/翻译结果")).size(), 1u);
+  EXPECT_FALSE(fs::exists(Path("d/翻译结果")));
+}
+
+TEST_F(RunEntryTest, ANewDropForgetsThePreviousDropsItems) {
+  Write("d1/a.htm", "one");
+  Write("d2/c.htm", "three");
+  Window& w = *window_;
+  w.OnFilesDropped(1, 0, W(Path("d1/a.htm")));
+  ASSERT_EQ(Rows(), 1);
+  w.OnFilesDropped(1, 0, W(Path("d2/c.htm")));
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Cell(0, 0), "c");
+  EXPECT_EQ(w.文件列表.GetCount(), 1);
+}
+
+// The run's set-up drains once the folder is chosen: a sort or a close
+// handled there finds the run under way.
+TEST_F(RunEntryTest, ASortOrCloseInTheSetUpsDrainSeesARun) {
+  for (int i = 0; i < 3; ++i) Write(NumberedFile(i), "x");
+  int ends = 0;
+  SetEndProcessFunction([&ends] { ++ends; });
+  int closeAnswer = 0;
+  SetRunFolderChooser([&](const CWString&, const CWString&) {
+    PostToUiThread([&] {
+      window_->SortListByColumn(0);
+      closeAnswer = window_->OnCloseQuery();
+    });
+    return W(base_);
+  });
+  ClickStart();
+  SetEndProcessFunction(nullptr);
+  bool refused = false;
+  for (const auto& r : boxes_.Requests()) refused |= r.text.ToUtf8() == "查询时不能排序！";
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(closeAnswer, 1);
+}
+
+TEST_F(RunEntryTest, TheRetryQueuesOnlyTheFailedRows) {
+  Write("a.htm", "<p>one</p>");
+  Write("b.htm", "<p>two</p>");
+  Write("c.htm", "<p>three</p>");
+  RunRefusingFirst(1);
+  ASSERT_EQ(FailedRows(), 1);
+  // Whatever the retry sends now fails.
+  service_->SetDefaultAnswer(FakeAnswer::kErrorCode);
+  Retry();
+  EXPECT_EQ(FailedRows(), 1);
+}
+
+TEST_F(RunEntryTest, AScheduledRunInSingleModeSwitchesToBatchMode) {
+  Write("scheduled/a.htm", "one");
+  SetBatch(false);
+  Window& w = *window_;
+  w.编辑框默认文件夹路径.SetText(W(Path("scheduled")));
+  w.RunScheduledTask();
+  WaitForThreads();
+  EXPECT_EQ(w.Corvane按钮批量翻译.checked, 1);
+  EXPECT_EQ(g_IdleStartCaption.ToUtf8(), "选择文件夹开始翻译");
+  EXPECT_EQ(Rows(), 1);
+  EXPECT_EQ(TreeContents(Path("scheduled/翻译结果")).size(), 1u);
+  EXPECT_TRUE(boxes_.Requests().empty());
+}
+
+TEST_F(RunEntryTest, AnEmptyDefaultFolderStartsNothing) {
+  Write("a.htm", "one");
+  bool asked = false;
+  SetRunFolderChooser([&](const CWString&, const CWString&) {
+    asked = true;
+    return W(base_);
+  });
+  window_->编辑框默认文件夹路径.SetText(u"");
+  window_->RunScheduledTask();
+  EXPECT_FALSE(asked);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_TRUE(boxes_.Requests().empty());
+}
+
+TEST_F(RunEntryTest, QueueingInSingleModeDoesNothing) {
+  Write("a.htm", "one");
+  SetBatch(false);
+  rg_WenBenShuZuLei files;
+  files.Add(W(Path("a.htm")));
+  window_->QueueFiles(files, W(base_));
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(window_->文件列表.GetCount(), 0);
+  EXPECT_EQ(Rows(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What a translated file leaves in its row and its output.
+class FileOutcomeTest : public JobRunsTest {};
+
+TEST_F(FileOutcomeTest, TheOutputLeavesTheTranslatedTitleOut) {
+  Write("headline.txt", "body text");
+  ClickStart();
+  ASSERT_EQ(FailedRows(), 0);
+  const auto out = TreeContents(Path("翻译结果"));
+  ASSERT_EQ(out.size(), 1u);
+  const std::string& written = out.begin()->second;
+  EXPECT_NE(written.find("body text"), std::string::npos) << written;
+  EXPECT_EQ(written.find("headline"), std::string::npos) << written;
+  EXPECT_NE(out.begin()->first.find("headline"), std::string::npos) << out.begin()->first;
+}
+
+TEST_F(FileOutcomeTest, ScrollingToTheEndShowsTheNewRows) {
+  for (int i = 0; i < 40; ++i) Write(NumberedFile(i), "x");
+  rg_CorvaneChaoLieKuang& list = window_->Corvane超列框;
+  ClickStart();
+  ASSERT_EQ(Rows(), 40);
+  EXPECT_EQ(list.FirstVisibleRow(), 0);
+  window_->选择框始终滚动到末尾.SetChecked(1);
+  ClickStart();
+  PumpEvents();
+  ASSERT_EQ(Rows(), 40);
+  EXPECT_GT(list.FirstVisibleRow(), 0);
 }
 
 }  // namespace

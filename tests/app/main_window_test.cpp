@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <QWidget>
 #include <QTimer>
 
 #include "app/about_text.h"
@@ -33,6 +34,7 @@
 #include "platform/ui/test_input.h"
 #include "platform/ui/ui_thread.h"
 #include "services/settings_store.h"
+#include "tests/app/thread_state.h"
 #include "tests/common/test_env.h"
 #include "tests/ui_common/gui_test_support.h"
 #include "translation/engine_tables.h"
@@ -676,6 +678,91 @@ TEST(StartupTest, TheStartupObjectIsTheProgramObject) {
     EXPECT_EQ(g_ProgramObject, &program);
   }
   EXPECT_EQ(g_ProgramObject, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The window's size against its layout, and the hand-over's lock.
+class MainWindowSizeTest : public MainWindowTest {
+ protected:
+  // The controls of the window, of its two groups and of the single-mode
+  // panel that show and do not lie whole inside the client area.
+  static std::vector<std::string> CutControls(Window& w) {
+    QWidget* form = WidgetFromHandle(w.GetSystemHandle());
+    std::vector<std::string> cut;
+    const QRect client(QPoint(0, 0), form->size());
+    for (intptr_t holder :
+         {w.GetSystemHandle(), w.分组框设置.GetSystemHandle(), w.分组框计划任务.GetSystemHandle(),
+          w.布局器单篇翻译.GetSystemHandle()}) {
+      QWidget* parent = WidgetFromHandle(holder);
+      for (QWidget* c : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (c->isWindow() || !c->isVisible()) continue;
+        const QRect r(c->mapTo(form, QPoint(0, 0)), c->size());
+        if (!client.contains(r)) {
+          cut.push_back(c->metaObject()->className() + std::string(" at ") + std::to_string(r.x()) +
+                        "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+                        std::to_string(r.height()));
+        }
+      }
+    }
+    return cut;
+  }
+  void Resize(Window& w, int32_t width, int32_t height) {
+    w.SetSize(width, height);
+    PumpEvents();
+  }
+};
+
+TEST_F(MainWindowSizeTest, TheWindowShrinksNoFurtherThanItsLayoutAllows) {
+  Window& w = Open();
+  QWidget* form = WidgetFromHandle(w.GetSystemHandle());
+  Resize(w, 800, 500);
+  const QSize least = form->minimumSize();
+  EXPECT_EQ(w.GetClientWidth(), least.width());
+  EXPECT_EQ(w.GetClientHeight(), least.height());
+  EXPECT_GT(least.width(), 800);
+  EXPECT_GT(least.height(), 500);
+  // Single and batch mode, each group shown, then both.
+  for (int mode = 0; mode < 2; ++mode) {
+    EXPECT_EQ(CutControls(w), std::vector<std::string>()) << "mode " << mode;
+    Click(w.Corvane按钮设置);
+    EXPECT_EQ(CutControls(w), std::vector<std::string>()) << "settings, mode " << mode;
+    Click(w.Corvane按钮计划任务);
+    EXPECT_EQ(CutControls(w), std::vector<std::string>()) << "both, mode " << mode;
+    Click(w.Corvane按钮设置);
+    EXPECT_EQ(CutControls(w), std::vector<std::string>()) << "schedule, mode " << mode;
+    Click(w.Corvane按钮计划任务);
+    Click(w.Corvane按钮批量翻译);
+    PumpEvents();
+  }
+  // The smallest such size: a pixel less either way cuts a control.
+  Click(w.Corvane按钮设置);
+  Click(w.Corvane按钮计划任务);
+  form->setMinimumSize(0, 0);
+  Resize(w, least.width() - 1, least.height());
+  EXPECT_NE(CutControls(w), std::vector<std::string>());
+  Resize(w, least.width(), least.height() - 1);
+  EXPECT_NE(CutControls(w), std::vector<std::string>());
+}
+
+// The hand-over takes the controls' values before it waits for its lock:
+// a check box that changes while it waits changes nothing handed over.
+TEST_F(MainWindowSizeTest, TheHandOverReadsTheControlsBeforeTakingItsLock) {
+  Window& w = Open();
+  w.选择框删除原文件.SetChecked(0);
+  const pid_t ui = CurrentThreadId();
+  std::atomic<bool> held{false};
+  std::thread holder([&] {
+    rg_HuChiZiDongSuoLei hold(g_HandOverLock);
+    held = true;
+    if (WaitUntilSleeping(ui)) w.选择框删除原文件.button.checked = 1;
+  });
+  while (!held) std::this_thread::yield();
+  w.ApplySettings(0);
+  holder.join();
+  EXPECT_EQ(TranslationSettings.removeSourceFile, 0);
 }
 
 }  // namespace

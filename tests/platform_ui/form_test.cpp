@@ -97,6 +97,24 @@ TEST_F(FormTest, EscClosesFormsThatWantIt) {
   EXPECT_EQ(log.queries, 1);
 }
 
+// A minimum given before the window exists applies at its creation, one
+// given later at once; sizes from code are held to it.
+TEST(FormMinimumSizeTest, AFormNeverShrinksBelowItsMinimumClientSize) {
+  CWinForm early;
+  early.SetMinimumClientSize(250, 150);
+  ASSERT_TRUE(early.CreateForm(10, 10, 100, 100));
+  PumpEvents();
+  EXPECT_EQ(early.GetClientWidth(), 250);
+  EXPECT_EQ(early.GetClientHeight(), 150);
+  CWinForm late;
+  ASSERT_TRUE(late.CreateForm(10, 10, 300, 200));
+  late.SetMinimumClientSize(250, 150);
+  late.SetSize(100, 400);
+  PumpEvents();
+  EXPECT_EQ(late.GetClientWidth(), 250);
+  EXPECT_EQ(late.GetClientHeight(), 400);
+}
+
 TEST(MainWindowTest, DestroyingTheMainWindowQuitsTheProgram) {
   CWinForm main;
   ASSERT_TRUE(main.CreateAsMainWindow());
