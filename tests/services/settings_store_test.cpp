@@ -455,7 +455,11 @@ TEST_F(SettingsStoreTest, NoRegularFileOrATooLargeOneStartsFromTheDefaults) {
     EXPECT_EQ(store.Load(Path(), 2), 1);
     EXPECT_EQ(Content(store), "\xFF\xFE");
     store.WriteValue(u"S", u"k", u"2");
-    EXPECT_FALSE(store.SaveIfChanged());
+    // A save that went through the link by mistake would replace the
+    // machine's /dev/zero: the refusal is shown by the other two.
+    if (c.kind != std::string("zero")) {
+      EXPECT_FALSE(store.SaveIfChanged());
+    }
     const std::string said = testing::internal::GetCapturedStderr();
     // Said once, with the file and the reason.
     EXPECT_NE(said.find(path_ + " " + c.why), std::string::npos) << said;
