@@ -19,6 +19,27 @@ CWString WithoutTrailingSlash(const CWString& folder) {
 
 CWString Failure(const CWString& what) { return CWString(kFailurePrefix) + what; }
 
+// The longest file name the file systems take, in UTF-8 bytes.
+constexpr size_t kMaxFileNameBytes = 255;
+
+// `stem` + `tail` (the " (n)" and the extension, which are kept whole), with
+// the stem cut so that the name fits.
+CWString FittedFileName(const CWString& stem, const CWString& tail) {
+  const size_t tailBytes = tail.ToUtf8().size();
+  const size_t room = tailBytes < kMaxFileNameBytes ? kMaxFileNameBytes - tailBytes : 0;
+  return CutToUtf8Bytes(CutToUtf8Bytes(stem, room) + tail, kMaxFileNameBytes);
+}
+
+bool NamesNoFile(const CWString& name) { return name.IsEmpty() || name == u"." || name == u".."; }
+
+// The folder whose sub-folders a source's trees mirror: the base folder when
+// it holds the source, else the source's own folder; "" for the root.
+CWString MirrorBase(const CWString& source, const CWString& base) {
+  CWString b = WithoutTrailingSlash(base);
+  if (!IsBelowFolder(source, b)) b = DirectoryPart(source);
+  return b == u"/" ? CWString() : b;
+}
+
 }  // namespace
 
 bool IsBelowFolder(const CWString& path, const CWString& folder) {
@@ -40,20 +61,19 @@ CWString BaseFolderFor(const CWString& path, const CWString& runBase,
 }
 
 CWString NameWithSourceExtension(const CWString& name, const CWString& source) {
+  CWString title = name;
+  if (NamesNoFile(title)) title = FileNamePart(source);
+  if (NamesNoFile(title)) title = u"未命名";
   CWString ext = FileExtension(source);
-  return ext.IsEmpty() ? name : name + u"." + ext;
+  return FittedFileName(title, ext.IsEmpty() ? CWString() : u"." + ext);
 }
 
 CWString MirroredPath(const CWString& source, const CWString& base, const CWString& treeName,
                       const CWString& name) {
   CWString fileName = NameWithSourceExtension(name, source);
-  CWString b = WithoutTrailingSlash(base);
-  if (treeName.IsEmpty() || !IsBelowFolder(source, b)) {
-    if (treeName.IsEmpty()) return DirectoryPart(source) + u"/" + fileName;
-    b = DirectoryPart(source);
-  }
-  CWString below = source.Mid(b == u"/" ? 0 : b.Length());  // "/sub/a.htm"
-  CWString root = b == u"/" ? CWString() : b;
+  if (treeName.IsEmpty()) return DirectoryPart(source) + u"/" + fileName;
+  CWString root = MirrorBase(source, base);
+  CWString below = source.Mid(root.Length());  // "/sub/a.htm"
   return root + u"/" + treeName + DirectoryPart(below) + u"/" + fileName;
 }
 
@@ -64,8 +84,9 @@ CWString FreePath(const CWString& path, const std::function<bool(const CWString&
   CWString stem = FileNameWithoutExtension(file);
   CWString ext = FileExtension(file);
   for (int n = 2;; ++n) {
-    CWString candidate = folder + u"/" + stem + u" (" + CWString::FromInt(n) + u")";
-    if (!ext.IsEmpty()) candidate += u"." + ext;
+    CWString tail = u" (" + CWString::FromInt(n) + u")";
+    if (!ext.IsEmpty()) tail += u"." + ext;
+    CWString candidate = folder + u"/" + FittedFileName(stem, tail);
     if (!taken(candidate)) return candidate;
   }
 }
@@ -80,6 +101,14 @@ bool IsFailedStatusText(const CWString& text) {
 CWString SuccessStatusText(const CWString& elapsed, int32_t chars, double fee) {
   return u"100% 翻译结果：" + elapsed + u"，字数 " + CWString::FromInt(chars) + u"，预估费用 " +
          CWString::FromDouble(fee) + u" 元";
+}
+
+CWString ReadFailureText(FileReadStatus status, int64_t size) {
+  if (status == FileReadStatus::kNotRegular) return Failure(u"不是普通文件");
+  if (status == FileReadStatus::kTooLarge)
+    return Failure(u"文件过大（" + CWString::FromInt(size) + u" 字节，上限 " +
+                   CWString::FromInt(kMaxReadBytes) + u" 字节）");
+  return Failure(u"无法读取文件");
 }
 
 CWString RowProgressText(int32_t percent, const CWString& batch, const CWString& sourceName,
@@ -121,9 +150,27 @@ bool EncodeArticle(const FileOutputRequest& r, std::string& bytes, CWString& err
   return true;
 }
 
+// An output replaces a link in its place instead of writing where it leads.
 bool WriteInto(const CWString& path, const std::string& bytes, CWString& error) {
-  if (CreateDirectoryTree(DirectoryPart(path)) && WriteFileAtomically(path, bytes)) return true;
+  if (CreateDirectoryTree(DirectoryPart(path)) &&
+      WriteFileAtomically(path, bytes, -1, LinkWrite::kReplace))
+    return true;
   error = Failure(u"无法写入输出文件 " + path);
+  return false;
+}
+
+// Fails when a folder of the tree, from its root down to the file's folder,
+// is a symbolic link: nothing is made or written where such a link leads.
+bool TreeHasLink(const FileOutputRequest& r, const CWString& treeName, CWString& error) {
+  const CWString root = MirrorBase(r.source, r.base) + u"/" + treeName;
+  const CWString folder = DirectoryPart(MirroredPath(r.source, r.base, treeName, r.name));
+  for (int end = root.Length(); end <= folder.Length(); ++end) {
+    if (end < folder.Length() && folder[end] != u'/') continue;
+    if (IsSymbolicLink(folder.Left(end))) {
+      error = Failure(u"输出目录是符号链接 " + folder.Left(end));
+      return true;
+    }
+  }
   return false;
 }
 
@@ -140,7 +187,11 @@ FileOutputResult WriteFileOutput(const FileOutputRequest& r) {
   if (!EncodeArticle(r, bytes, result.error)) return result;
 
   CWString wanted = MirroredPath(r.source, r.base, r.newLocation ? kOutputTreeName : u"", r.title);
-  if (wanted == r.source) {
+  const bool inPlace = wanted == r.source;
+  if ((r.newLocation && TreeHasLink(r, kOutputTreeName, result.error)) ||
+      ((inPlace || r.removeSource) && TreeHasLink(r, kBackupTreeName, result.error)))
+    return result;
+  if (inPlace) {
     // The output takes the source's place: keep a copy first.
     result.backupPath = FreeBackupPath(r);
     if (!CreateDirectoryTree(DirectoryPart(result.backupPath)) ||

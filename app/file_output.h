@@ -5,6 +5,7 @@
 
 #include "base/arrays.h"
 #include "base/wstring.h"
+#include "text/text_file.h"
 
 // The rules by which a batch run turns one source file into its output: the
 // two mirrored trees under the run's base folder, free names, the status
@@ -28,7 +29,9 @@ CWString BaseFolderFor(const CWString& path, const CWString& runBase,
                        const rg_WenBenShuZuLei& droppedFolders);
 
 // `name` plus "." and the extension of `source`'s file name; no "." when the
-// source has no extension.
+// source has no extension. A name that names no file ("", "." or "..")
+// gives way to the source's whole file name, else to "未命名"; the name is
+// cut so that the whole fits in 255 UTF-8 bytes.
 CWString NameWithSourceExtension(const CWString& name, const CWString& source);
 
 // The path of `source` mirrored into the tree `treeName` of `base` (the base
@@ -38,7 +41,7 @@ CWString MirroredPath(const CWString& source, const CWString& base, const CWStri
                       const CWString& name);
 
 // The first of "dir/stem.ext", "dir/stem (2).ext", "dir/stem (3).ext"... that
-// `taken` does not reject.
+// `taken` does not reject; the stem is cut where " (n)" would not fit.
 CWString FreePath(const CWString& path, const std::function<bool(const CWString&)>& taken);
 
 // True when the text is blank (code 32 and below at both ends) or begins with
@@ -48,6 +51,10 @@ bool IsFailedStatusText(const CWString& text);
 // "100% 翻译结果：用时 …，字数 n，预估费用 f 元": elapsed is the stopwatch's
 // elapsed text.
 CWString SuccessStatusText(const CWString& elapsed, int32_t chars, double fee);
+
+// The failure text of a source that could not be read: not a regular file,
+// larger than a read takes (`size` bytes), or unreadable otherwise.
+CWString ReadFailureText(FileReadStatus status, int64_t size);
 
 // "p% 正在翻译（source >> target）：n字".
 CWString RowProgressText(int32_t percent, const CWString& batch, const CWString& sourceName,

@@ -2,6 +2,7 @@
 // translation outside the window's mutex, and the output.
 
 #include <atomic>
+#include <exception>
 #include <utility>
 
 #include "app/file_output.h"
@@ -125,6 +126,30 @@ bool rg_ZhuChuangKouLei::IsFailedStatus(CWString& text, int32_t row) {
 }
 
 void rg_ZhuChuangKouLei::TranslateFile(int32_t fileIndex, int32_t row) {
+  const int32_t generation = RunGeneration();
+  const FileJobContext job = CurrentFileJob();
+  try {
+    TranslateFileSteps(fileIndex, row);
+  } catch (...) {
+    // Whatever went wrong (memory ran out, say), the row gets its outcome.
+    CurrentFileJob() = job;
+    CWString what = u"意外错误";
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      what += u"（" + CWString::FromUtf8(e.what()) + u"）";
+    } catch (...) {
+    }
+    rg_HuChiZiDongSuoLei hold(窗口互斥锁);
+    if (generation != RunGeneration() || fileIndex < 0) return;
+    row = FindRowOfFile(Corvane超列框, fileIndex, row);
+    if (row < 0) return;
+    Corvane超列框.SetCellText(row, 1, CWString(kFailurePrefix) + what);
+    Corvane超列框.SetRowImage(row, 2);
+  }
+}
+
+void rg_ZhuChuangKouLei::TranslateFileSteps(int32_t& fileIndex, int32_t& row) {
   // Tasks still queued after a stop are dropped here.
   if (JobStopRequested()) return;
   const FileJobSettings settings = CopyFileJobSettings();
@@ -168,7 +193,7 @@ void rg_ZhuChuangKouLei::TranslateFile(int32_t fileIndex, int32_t row) {
     FileReadStatus status = FileReadStatus::kOk;
     source.text = ReadTextFile(source.path, source.charset, source.utf8Bom, &status);
     if (status != FileReadStatus::kOk) {
-      Corvane超列框.SetCellText(row, 1, CWString(kFailurePrefix) + u"无法读取文件");
+      Corvane超列框.SetCellText(row, 1, ReadFailureText(status, FileSize(source.path)));
       Corvane超列框.SetRowImage(row, 2);
       return;
     }

@@ -282,6 +282,9 @@ class rg_ZhuChuangKouLei : public CObjectOf<rg_ZhuChuangKouLei, CWinForm> {
   void SaveProtectedText(const rg_BianJiKuang& box, const CWString& key);
   void WriteSourceTextFile();
   void JoinFinishedThreads(bool all);
+  // TranslateFile's work; the file index and the row it settles on are left
+  // in the arguments.
+  void TranslateFileSteps(int32_t& fileIndex, int32_t& row);
 
   CWString keywordText_;
   // What "待翻译内容.txt" holds as far as this process knows: what the load

@@ -1,5 +1,6 @@
 #include "services/settings_store.h"
 
+#include <cstdio>
 #include <string>
 
 #include "base/app_values.h"
@@ -42,6 +43,17 @@ CByteBuffer ToUtf16WithBom(const CByteBuffer& bytes) {
   CByteBuffer converted = ConvertCharset(bytes, from, to, bomLength);
   out.Append(converted.Data(), converted.Size());
   return out;
+}
+
+// One line on standard error: the store goes on from the defaults and leaves
+// the file alone.
+void SayWhyUnread(const CWString& path, FileReadStatus status) {
+  const std::string why = status == FileReadStatus::kNotRegular ? "不是普通文件"
+                          : status == FileReadStatus::kTooLarge
+                              ? "超过 " + std::to_string(kMaxReadBytes) + " 字节"
+                              : "无法读取";
+  std::fprintf(stderr, "lumitra: 设置文件 %s %s：使用默认设置，不会覆盖该文件。\n",
+               path.ToUtf8().c_str(), why.c_str());
 }
 
 }  // namespace
@@ -101,7 +113,8 @@ int32_t rg_CorvanePeiZhiJiLei::Load(const CWString& filePath, int32_t mode) {
       WriteFileAtomically(filePath, content.View(), 0600);
     }
   } else {
-    loadedUnreadable = status == FileReadStatus::kUnreadable ? 1 : 0;
+    loadedUnreadable = status != FileReadStatus::kOk && status != FileReadStatus::kMissing;
+    if (loadedUnreadable) SayWhyUnread(filePath, status);
     content = mode == kLoadConvert ? ToUtf16WithBom(bytes) : std::move(bytes);
   }
   // A dangling half code unit would push everything appended after it to odd

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kMaxNameUnits = 200;
-// Leaves room for an extension within the usual 255-byte name limit.
+// Leaves room for an extension; a whole file name is fitted where it is made.
 constexpr size_t kMaxNameBytes = 240;
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -32,6 +32,21 @@ size_t CodePointBytes(const std::u16string& s, size_t i, size_t& units) {
   return 3;
 }
 
+// How many code units of `s` fit in `maxUnits` units and `maxBytes` UTF-8
+// bytes, never ending inside a code point.
+size_t FittingUnits(const std::u16string& s, size_t maxUnits, size_t maxBytes) {
+  size_t units = 0;
+  size_t bytes = 0;
+  while (units < s.size()) {
+    size_t width = 0;
+    size_t b = CodePointBytes(s, units, width);
+    if (units + width > maxUnits || bytes + b > maxBytes) break;
+    units += width;
+    bytes += b;
+  }
+  return units;
+}
+
 }  // namespace
 
 CWString MakeValidFileName(const CWString& text) {
@@ -44,20 +59,12 @@ CWString MakeValidFileName(const CWString& text) {
     for (const char16_t* f = kForbidden; *f; ++f) forbidden = forbidden || *f == c;
     out += forbidden ? static_cast<char16_t>(c + 0xFEE0) : c;
   }
-  // Cut at 200 code units and 240 UTF-8 bytes, never inside a code point.
-  size_t units = 0;
-  size_t bytes = 0;
-  size_t i = 0;
-  while (i < out.size()) {
-    size_t width = 0;
-    size_t b = CodePointBytes(out, i, width);
-    if (units + width > kMaxNameUnits || bytes + b > kMaxNameBytes) break;
-    units += width;
-    bytes += b;
-    i += width;
-  }
-  out.resize(i);
+  out.resize(FittingUnits(out, kMaxNameUnits, kMaxNameBytes));
   return CWString(std::move(out));
+}
+
+CWString CutToUtf8Bytes(const CWString& text, size_t maxBytes) {
+  return text.Left(static_cast<int>(FittingUnits(text.Str(), text.Str().size(), maxBytes)));
 }
 
 rg_WenBenShuZuLei ListDrives() { return rg_WenBenShuZuLei(ListDriveRoots()); }

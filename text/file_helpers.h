@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "base/arrays.h"
@@ -15,6 +16,10 @@
 // their full-width forms, CR, LF, TAB and NUL go, and the result keeps at most
 // 200 code units and 240 UTF-8 bytes, cut at a code-point boundary.
 CWString MakeValidFileName(const CWString& text);
+
+// The text cut to at most `maxBytes` UTF-8 bytes, never inside a code point
+// (a lone surrogate counts as the three bytes of U+FFFD).
+CWString CutToUtf8Bytes(const CWString& text, size_t maxBytes);
 
 // "/" first, then the mount points of the real file systems, sorted, each
 // ending in "/".

@@ -1,5 +1,6 @@
 #include "text/text_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -60,10 +61,25 @@ std::string ResolveTarget(const std::string& path) {
   return path;
 }
 
+// How the names of a target's temporaries begin: "." + the target's name +
+// ".tmp-", the name's copy cut (never inside a UTF-8 sequence) so that the
+// whole temporary name stays within the file systems' 255 bytes.
+std::string TemporaryPrefix(const std::string& name) {
+  // The three numbers after the prefix take at most 10 digits each, and
+  // two "-" between them.
+  constexpr size_t kNameRoom = 255 - std::string_view("..tmp-").size() - 32;
+  size_t keep = std::min(name.size(), kNameRoom);
+  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+    --keep;
+  std::string prefix = ".";
+  prefix.append(name, 0, keep);
+  return prefix.append(".tmp-");
+}
+
 std::string TemporaryName(const std::string& dir, const std::string& name) {
   static std::atomic<unsigned> counter{0};
   unsigned salt = static_cast<unsigned>(std::random_device{}());
-  return dir + "/." + name + ".tmp-" + std::to_string(getpid()) + "-" +
+  return dir + "/" + TemporaryPrefix(name) + std::to_string(getpid()) + "-" +
          std::to_string(counter.fetch_add(1)) + "-" + std::to_string(salt);
 }
 
@@ -96,7 +112,7 @@ pid_t WriterOfTemporary(std::string_view entry, std::string_view prefix) {
 void RemoveStaleTemporaries(const std::string& dir, const std::string& name) {
   DIR* folder = opendir(dir.c_str());
   if (!folder) return;
-  const std::string prefix = "." + name + ".tmp-";
+  const std::string prefix = TemporaryPrefix(name);
   while (const dirent* entry = readdir(folder)) {
     const pid_t writer = WriterOfTemporary(entry->d_name, prefix);
     if (writer == 0 || writer == getpid()) continue;
@@ -121,7 +137,9 @@ CByteBuffer ReadFileContents(const CWString& path, FileReadStatus* status) {
     report(FileReadStatus::kMissing);
     return out;
   }
-  FileDescriptor fd(open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a FIFO is refused instead of waiting for a writer;
+  // regular files ignore the flag.
+  FileDescriptor fd(open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.Get() < 0) {
     report(errno == ENOENT || errno == ENOTDIR ? FileReadStatus::kMissing
                                                : FileReadStatus::kUnreadable);
@@ -132,8 +150,16 @@ CByteBuffer ReadFileContents(const CWString& path, FileReadStatus* status) {
     report(FileReadStatus::kUnreadable);
     return out;
   }
+  if (!S_ISREG(st.st_mode)) {
+    report(FileReadStatus::kNotRegular);
+    return out;
+  }
+  if (st.st_size > kMaxReadBytes) {
+    report(FileReadStatus::kTooLarge);
+    return out;
+  }
   std::string data;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+  if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
   char chunk[65536];
   for (;;) {
     ssize_t n = read(fd.Get(), chunk, sizeof chunk);
@@ -144,14 +170,20 @@ CByteBuffer ReadFileContents(const CWString& path, FileReadStatus* status) {
     }
     if (n == 0) break;
     data.append(chunk, static_cast<size_t>(n));
+    // A file that grows while it is read, or tells no size.
+    if (data.size() > static_cast<size_t>(kMaxReadBytes)) {
+      report(FileReadStatus::kTooLarge);
+      return out;
+    }
   }
   report(FileReadStatus::kOk);
   return CByteBuffer(std::string_view(data));
 }
 
-bool WriteFileAtomically(const CWString& path, std::string_view bytes, int mode) {
+bool WriteFileAtomically(const CWString& path, std::string_view bytes, int mode, LinkWrite links) {
   if (path.IsEmpty()) return false;
-  std::string target = ResolveTarget(NativePath(path));
+  const bool through = links == LinkWrite::kThrough;
+  std::string target = through ? ResolveTarget(NativePath(path)) : NativePath(path);
   size_t slash = target.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
   std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -160,8 +192,10 @@ bool WriteFileAtomically(const CWString& path, std::string_view bytes, int mode)
   std::filesystem::create_directories(dir, ec);  // a failure shows when the file is opened
 
   struct stat old;
-  bool hadOld = stat(target.c_str(), &old) == 0;
+  bool hadOld = (through ? stat(target.c_str(), &old) : lstat(target.c_str(), &old)) == 0;
   if (hadOld && S_ISDIR(old.st_mode)) return false;
+  // A link that is replaced has no permissions of its own to pass on.
+  if (hadOld && S_ISLNK(old.st_mode)) hadOld = false;
   mode_t createMode = mode >= 0 ? static_cast<mode_t>(mode) : 0666;
   RemoveStaleTemporaries(dir, name);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "base/byte_buffer.h"
@@ -14,20 +15,34 @@ enum class FileReadStatus {
   kOk,          // read (possibly an empty file)
   kMissing,     // no such file
   kUnreadable,  // it exists but could not be read (a folder, no permission, an I/O error)
+  kNotRegular,  // links followed, it is no regular file (a FIFO, a device, a socket)
+  kTooLarge,    // it holds more than kMaxReadBytes
 };
 
+// The most a whole-file read takes in.
+inline constexpr int64_t kMaxReadBytes = int64_t{64} << 20;
+
 // The whole contents of a file; an empty buffer when it cannot be read, which
-// `status` tells apart from an empty file.
+// `status` tells apart from an empty file. Only a regular file of at most
+// kMaxReadBytes is read, and the open never waits (for a FIFO's writer, say).
 CByteBuffer ReadFileContents(const CWString& path, FileReadStatus* status = nullptr);
+
+// What an atomic write does with a symbolic link at its path.
+enum class LinkWrite {
+  kThrough,  // writes the file the link leads to; the link stays
+  kReplace,  // replaces the link itself; what it led to stays untouched
+};
 
 // Writes bytes to a file through a temporary name in the same folder, flushed
 // and renamed into place; the folder is created first. The new file takes the
 // old file's permissions, or `mode` (by default 0666 less the umask) when there
 // is no old file. False, with the old file untouched, when anything fails.
-// The temporary's name holds the writer's process id; a write first removes
-// the temporaries of the same target that it finds left by processes that no
-// longer run (killed mid-way).
-bool WriteFileAtomically(const CWString& path, std::string_view bytes, int mode = -1);
+// The temporary's name holds the writer's process id (and a copy of the
+// target's name, cut to keep it within the file systems' 255 bytes); a write
+// first removes the temporaries of the same target that it finds left by
+// processes that no longer run (killed mid-way).
+bool WriteFileAtomically(const CWString& path, std::string_view bytes, int mode = -1,
+                         LinkWrite links = LinkWrite::kThrough);
 
 // The bytes of a file (or of `bytes` itself when the path is empty) decoded
 // into UTF-16LE code units, less their BOM. An empty charset asks for

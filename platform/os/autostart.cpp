@@ -11,6 +11,12 @@
 namespace {
 
 constexpr const char* kEntryName = "lumitra.desktop";
+// Exec starts the shell, which runs its first argument, the program path,
+// with the rest: a loader that looks for the first word of Exec as it
+// stands, before "%%" becomes "%" (GLib does), finds it whatever the
+// program's path holds. (env would take a path with "=" for a variable.)
+constexpr const char16_t* kShell = u"/bin/sh";
+constexpr const char16_t* kRunFirstArgument = u"exec \"$0\" \"$@\"";
 
 std::string AutostartFolder() {
   std::string base;
@@ -105,7 +111,9 @@ std::string AutostartEntryText(const CWString& programPath, const CWString& name
          title +
          "\n"
          "Exec=" +
-         QuoteExecArgument(programPath) + " " + QuoteExecArgument(u"jhrw") +
+         QuoteExecArgument(kShell) + " " + QuoteExecArgument(u"-c") + " " +
+         QuoteExecArgument(kRunFirstArgument) + " " + QuoteExecArgument(programPath) + " " +
+         QuoteExecArgument(u"jhrw") +
          "\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";

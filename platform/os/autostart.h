@@ -9,9 +9,10 @@
 // unset or empty), that starts the program with the argument "jhrw".
 //
 // Rules:
-// - Exec holds the program path and "jhrw", each quoted by the desktop-entry
-//   rules, so that any path (blanks, quotes, "\", "$", "`", "%", line
-//   breaks) starts the same program.
+// - Exec has /bin/sh run the program path with "jhrw", every argument
+//   quoted by the desktop-entry rules, so that any path (blanks, quotes,
+//   "\", "$", "`", "%", "=", line breaks) starts the same program, also
+//   for loaders that look for the unexpanded first word of Exec.
 // - The entry is written whole under a temporary name in its folder and
 //   renamed into place; a failed write leaves any old entry as it was.
 // - Removing an entry that is not there counts as done.

@@ -100,6 +100,18 @@ bool IsFolder(const CWString& path) {
   return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsSymbolicLink(const CWString& path) {
+  std::string p = Native(path);
+  struct stat st;
+  return !p.empty() && lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+int64_t FileSize(const CWString& path) {
+  std::string p = Native(path);
+  struct stat st;
+  return !p.empty() && stat(p.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
 bool CreateDirectoryTree(const CWString& path) {
   std::string p = Native(path);
   if (p.empty()) return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "base/wstring.h"
 
 // File and folder operations that never replace what is already there.
@@ -11,6 +13,11 @@
 bool PathExists(const CWString& path);
 // Whether the path names an existing folder (links followed).
 bool IsFolder(const CWString& path);
+// Whether the path itself is a symbolic link (dangling or not).
+bool IsSymbolicLink(const CWString& path);
+// The size in bytes of what the path names (links followed); -1 when it
+// cannot be told.
+int64_t FileSize(const CWString& path);
 
 // Creates the folder with every missing parent. True when it exists as a
 // folder afterwards (an existing one counts).

@@ -57,6 +57,42 @@ TEST(FileOutputPathsTest, TreesMirrorTheSubFolders) {
     EXPECT_EQ(MirroredPath(W(c.source), u"/b", W(c.tree), W(c.name)).ToUtf8(), c.expected);
 }
 
+TEST(FileOutputPathsTest, ANameThatNamesNoFileTakesTheSourcesWholeName) {
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* expected;
+  } cases[] = {
+      {"..", "/b/...", "..."},
+      // The extension is added as for any title.
+      {".", "/b/a.htm", "a.htm.htm"},
+      {"", "/b/.htm", ".htm.htm"},
+      {"..", "/b/", "未命名"},
+      {"", "/b/..", "未命名"},
+      {"...", "/b/...", "..."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NameWithSourceExtension(W(c.name), W(c.source)).ToUtf8(), c.expected) << c.name;
+}
+
+TEST(FileOutputPathsTest, NamesAreCutToFitWithTheirExtensionAndNumber) {
+  const std::string han = "\xE4\xB8\xAD";  // three bytes
+  std::string title;
+  for (int i = 0; i < 80; ++i) title += han;  // 240 bytes, as long as a title gets
+  const std::string ext(30, 'e');
+  // 240 + 31 bytes: the title gives way, the extension stays whole.
+  std::string expected;
+  for (int i = 0; i < 74; ++i) expected += han;
+  EXPECT_EQ(NameWithSourceExtension(W(title), W("/b/a." + ext)).ToUtf8(), expected + "." + ext);
+  // A name that fits is kept.
+  EXPECT_EQ(NameWithSourceExtension(W(title), u"/b/a.htm").ToUtf8(), title + ".htm");
+  // A free name keeps " (n)" and the extension whole as well.
+  const std::string x251(251, 'x');
+  auto taken = [&](const CWString& p) { return p.ToUtf8() == "/o/" + x251 + ".htm"; };
+  EXPECT_EQ(FreePath(W("/o/" + x251 + ".htm"), taken).ToUtf8(),
+            "/o/" + std::string(247, 'x') + " (2).htm");
+}
+
 TEST(FileOutputPathsTest, FreePathCountsUpPastTakenNames) {
   auto taken = [](const CWString& p) {
     return p == u"/o/Hello.htm" || p == u"/o/Hello (2).htm" || p == u"/o/R";
@@ -135,6 +171,116 @@ TEST_F(FileOutputWriteTest, InPlaceCopiesTheSourceIntoTheBackupFirst) {
   EXPECT_EQ(ReadFileBytes(Path("原文件备份/sub/a.htm")), "earlier backup");
   EXPECT_EQ(r.backupPath.ToUtf8(), Path("原文件备份/sub/a (2).htm"));
   EXPECT_EQ(ReadFileBytes(Path("原文件备份/sub/a (2).htm")), "source");
+}
+
+TEST_F(FileOutputWriteTest, ASourceNamedDotsIsReplacedInPlaceAndBackedUp) {
+  WriteFileBytes(Path("..."), "source");
+  FileOutputResult r = WriteFileOutput(Request("...", ".."));
+  ASSERT_TRUE(r.ok) << r.error.ToUtf8();
+  EXPECT_EQ(r.outputPath.ToUtf8(), Path("..."));
+  EXPECT_EQ(ReadFileBytes(Path("...")), "译文");
+  EXPECT_EQ(r.backupPath.ToUtf8(), Path("原文件备份/..."));
+  EXPECT_EQ(ReadFileBytes(Path("原文件备份/...")), "source");
+
+  FileOutputRequest q = Request("...", "..");
+  q.newLocation = true;
+  r = WriteFileOutput(q);
+  ASSERT_TRUE(r.ok) << r.error.ToUtf8();
+  EXPECT_EQ(r.outputPath.ToUtf8(), Path("翻译结果/..."));
+  EXPECT_EQ(ReadFileBytes(Path("翻译结果/...")), "译文");
+}
+
+TEST_F(FileOutputWriteTest, LongTitlesAndTakenLongNamesAreCutToFit) {
+  std::string title;
+  for (int i = 0; i < 76; ++i) title += "\xE4\xB8\xAD";
+  WriteFileBytes(Path("a.htm"), "a");
+  FileOutputRequest q = Request("a.htm", title);
+  q.newLocation = true;
+  FileOutputResult r = WriteFileOutput(q);
+  ASSERT_TRUE(r.ok) << r.error.ToUtf8();
+  EXPECT_EQ(r.outputPath.ToUtf8(), Path("翻译结果/" + title + ".htm"));
+  EXPECT_EQ(ReadFileBytes(Path("翻译结果/" + title + ".htm")), "译文");
+
+  // A source whose name takes all 255 bytes, written in place twice: the
+  // second backup needs " (2)" and is cut to fit.
+  const std::string stem(251, 'x');
+  WriteFileBytes(Path(stem + ".htm"), "first");
+  ASSERT_TRUE(WriteFileOutput(Request(stem + ".htm", stem)).ok);
+  r = WriteFileOutput(Request(stem + ".htm", stem));
+  ASSERT_TRUE(r.ok) << r.error.ToUtf8();
+  EXPECT_EQ(r.backupPath.ToUtf8(), Path("原文件备份/" + std::string(247, 'x') + " (2).htm"));
+  EXPECT_EQ(ReadFileBytes(r.backupPath.ToUtf8()), "译文");
+  EXPECT_EQ(ReadFileBytes(Path("原文件备份/" + stem + ".htm")), "first");
+}
+
+TEST_F(FileOutputWriteTest, AnOutputReplacesALinkAndLeavesWhatItLedTo) {
+  WriteFileBytes(Path("outside/secret.htm"), "secret");
+  WriteFileBytes(Path("outside/other.htm"), "other");
+  std::filesystem::create_directories(Path("src"));
+  std::filesystem::create_symlink(Path("outside/secret.htm"), Path("src/linked.htm"));
+  // In place: the source is a link, read through for the backup.
+  FileOutputRequest q = Request("src/linked.htm", "linked");
+  q.base = W(Path("src"));
+  FileOutputResult r = WriteFileOutput(q);
+  ASSERT_TRUE(r.ok) << r.error.ToUtf8();
+  EXPECT_EQ(ReadFileBytes(Path("outside/secret.htm")), "secret");
+  EXPECT_FALSE(std::filesystem::is_symlink(Path("src/linked.htm")));
+  EXPECT_EQ(ReadFileBytes(Path("src/linked.htm")), "译文");
+  EXPECT_EQ(ReadFileBytes(Path("src/原文件备份/linked.htm")), "secret");
+
+  // An earlier output in the output tree that is a link.
+  WriteFileBytes(Path("src/b.htm"), "b");
+  std::filesystem::create_directories(Path("src/翻译结果"));
+  std::filesystem::create_symlink(Path("outside/other.htm"), Path("src/翻译结果/Hello.htm"));
+  q = Request("src/b.htm", "Hello");
+  q.base = W(Path("src"));
+  q.newLocation = true;
+  r = WriteFileOutput(q);
+  ASSERT_TRUE(r.ok) << r.error.ToUtf8();
+  EXPECT_EQ(r.outputPath.ToUtf8(), Path("src/翻译结果/Hello.htm"));
+  EXPECT_FALSE(std::filesystem::is_symlink(Path("src/翻译结果/Hello.htm")));
+  EXPECT_EQ(ReadFileBytes(Path("outside/other.htm")), "other");
+}
+
+TEST_F(FileOutputWriteTest, ATreeFolderThatIsALinkFailsAndWritesNothing) {
+  struct Case {
+    const char* link;    // below the base, to the folder "elsewhere"
+    const char* source;  // below the base
+    bool newLocation;
+    bool removeSource;
+  } cases[] = {
+      {"翻译结果", "a.htm", true, false},
+      {"翻译结果/sub", "sub/a.htm", true, false},
+      {"原文件备份", "a.htm", false, false},        // in place: the backup first
+      {"原文件备份/sub", "sub/a.htm", true, true},  // nothing written before the move
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    base_ = MakeTempDir("file-output-links");
+    WriteFileBytes(Path(c.source), "source");
+    std::filesystem::create_directories(Path("elsewhere"));
+    std::filesystem::create_directories(std::filesystem::path(Path(c.link)).parent_path());
+    std::filesystem::create_directory_symlink(Path("elsewhere"), Path(c.link));
+    FileOutputRequest q = Request(c.source, "a");
+    q.newLocation = c.newLocation;
+    q.removeSource = c.removeSource;
+    FileOutputResult r = WriteFileOutput(q);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.ToUtf8(), "翻译失败：输出目录是符号链接 " + Path(c.link));
+    EXPECT_TRUE(std::filesystem::is_empty(Path("elsewhere")));
+    EXPECT_EQ(ReadFileBytes(Path(c.source)), "source");
+    EXPECT_FALSE(std::filesystem::exists(Path("翻译结果/sub/a.htm")));
+  }
+  // The chosen folder itself may be reached through a link.
+  base_ = MakeTempDir("file-output-links");
+  WriteFileBytes(Path("real/a.htm"), "source");
+  std::filesystem::create_directory_symlink(Path("real"), Path("chosen"));
+  FileOutputRequest q = Request("chosen/a.htm", "Hello");
+  q.base = W(Path("chosen"));
+  q.newLocation = true;
+  FileOutputResult r = WriteFileOutput(q);
+  ASSERT_TRUE(r.ok) << r.error.ToUtf8();
+  EXPECT_EQ(ReadFileBytes(Path("real/翻译结果/Hello.htm")), "译文");
 }
 
 TEST_F(FileOutputWriteTest, FailedBackupWritesNothing) {

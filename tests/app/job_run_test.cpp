@@ -689,6 +689,106 @@ TEST_F(JobRunTest, AnUnreadableSourceFailsItsRow) {
   EXPECT_EQ(ReadFileBytes(Path("a.htm")), "one");
 }
 
+TEST_F(JobRunTest, SourcesThatAreNoRegularFileOrTooLargeFailAtOnce) {
+  FifoWithWriter fifo(Path("fifo.htm"), "<p>from a writer</p>");
+  fs::create_symlink("/dev/zero", Path("zero.htm"));
+  Write("large.htm", "<p>x</p>");
+  fs::resize_file(Path("large.htm"), (64 << 20) + 1);  // sparse
+  Window& w = *window_;
+  const char* names[] = {"fifo.htm", "zero.htm", "large.htm"};
+  for (int i = 0; i < 3; ++i) w.OnFilesDropped(3, i, W(Path(names[i])));
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(Rows(), 3);
+  std::map<std::string, std::string> status;
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(Image(r), 2) << Cell(r, 1);
+    status[Cell(r, 0)] = Cell(r, 1);
+  }
+  EXPECT_EQ(status["fifo"], "翻译失败：不是普通文件");
+  EXPECT_EQ(status["zero"], "翻译失败：不是普通文件");
+  EXPECT_EQ(status["large"], "翻译失败：文件过大（67108865 字节，上限 67108864 字节）");
+  EXPECT_EQ(service_->RequestCount(), 0u);
+  EXPECT_FALSE(fs::exists(Path("翻译结果")));
+}
+
+TEST_F(JobRunTest, AnExceptionInATaskStillEndsItsRow) {
+  Write("a.htm", "<p>one</p>");
+  window_->批量翻译对象.SetEngineSeam([](auto&&...) { throw std::bad_alloc(); });
+  ClickStart();
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Image(0), 2);
+  EXPECT_EQ(Cell(0, 1), "翻译失败：意外错误（std::bad_alloc）");
+  EXPECT_EQ(ReadFileBytes(Path("a.htm")), "<p>one</p>");
+  // A failed row, so the retry takes it up again.
+  window_->批量翻译对象.SetEngineSeam(nullptr);
+  Retry();
+  EXPECT_EQ(Image(0), 1) << Cell(0, 1);
+}
+
+TEST_F(JobRunTest, LinkedSourcesAreReplacedAndNamelessOnesKeepTheirNames) {
+  Write("outside/secret.htm", "<p>secret</p>");
+  Write("src/plain.htm", "<p>plain</p>");
+  fs::create_symlink(Path("outside/secret.htm"), Path("src/linked.htm"));
+  window_->选择框翻译文件名.SetChecked(0);
+  window_->选择框新位置保存.SetChecked(0);
+  SetRunFolderChooser([this](const CWString&, const CWString&) { return W(Path("src")); });
+  ClickStart();
+  ASSERT_EQ(Rows(), 2);
+  EXPECT_EQ(FailedRows(), 0);
+  EXPECT_EQ(ReadFileBytes(Path("outside/secret.htm")), "<p>secret</p>");
+  EXPECT_FALSE(fs::is_symlink(Path("src/linked.htm")));
+  EXPECT_NE(ReadFileBytes(Path("src/linked.htm")).find("secret"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(Path("src/linked.htm")), "<p>secret</p>");
+  EXPECT_EQ(ReadFileBytes(Path("src/原文件备份/linked.htm")), "<p>secret</p>");
+
+  // "..." has the name "..", which names no file: its whole name is used.
+  Write("dots/...", "<p>dots</p>");
+  window_->OnFilesDropped(1, 0, W(Path("dots/...")));
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Image(0), 1) << Cell(0, 1);
+  EXPECT_NE(ReadFileBytes(Path("dots/...")), "<p>dots</p>");
+  EXPECT_EQ(ReadFileBytes(Path("dots/原文件备份/...")), "<p>dots</p>");
+}
+
+TEST_F(JobRunTest, LinkedOutputOrBackupTreesFailTheRows) {
+  Write("a.htm", "<p>one</p>");
+  fs::create_directories(Path("elsewhere"));
+  fs::create_directory_symlink(Path("elsewhere"), Path("翻译结果"));
+  ClickStart();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Image(0), 2);
+  EXPECT_EQ(Cell(0, 1), "翻译失败：输出目录是符号链接 " + Path("翻译结果"));
+  EXPECT_TRUE(fs::is_empty(Path("elsewhere")));
+
+  fs::create_directories(Path("elsewhere2"));
+  fs::create_directory_symlink(Path("elsewhere2"), Path("原文件备份"));
+  window_->选择框新位置保存.SetChecked(0);
+  window_->选择框删除原文件.SetChecked(1);
+  ClickStart();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Cell(0, 1), "翻译失败：输出目录是符号链接 " + Path("原文件备份"));
+  EXPECT_TRUE(fs::is_empty(Path("elsewhere2")));
+  EXPECT_EQ(ReadFileBytes(Path("a.htm")), "<p>one</p>");
+  EXPECT_EQ(TreeContents(base_).size(), 1u);
+}
+
+TEST_F(JobRunTest, ALongTranslatedTitleIsCutToFit) {
+  Write("a.htm", "<p>one</p>");
+  std::string long_title;
+  for (int i = 0; i < 100; ++i) long_title += "\xE4\xB8\xAD";
+  service_->SetTranslator([&](const std::string& line, const std::string&, const std::string&) {
+    return line == "a" ? long_title : line;
+  });
+  ClickStart();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Image(0), 1) << Cell(0, 1);
+  // As long as a title gets (80 characters, 240 bytes), with ".htm".
+  const std::string title = long_title.substr(0, 240);
+  EXPECT_EQ(Cell(0, 2), title);
+  EXPECT_EQ(ReadFileBytes(Path("翻译结果/" + title + ".htm")), "<p>one</p>");
+}
+
 TEST_F(JobRunTest, AClickInTheFirstDrainStopsTheRunInsteadOfStartingAnother) {
   for (int i = 0; i < 5; ++i) Write(NumberedFile(i), "x");
   int clicks = 0;

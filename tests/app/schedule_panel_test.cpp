@@ -438,8 +438,7 @@ TEST_F(SchedulePanelShownTest, StartAtLoginWritesAndRemovesTheEntry) {
   Click(panel.StartAtBootCheck.button);
   EXPECT_EQ(panel.StartAtBootCheck.IsChecked(), 1);
   const std::string entry = ReadFileBytes(AutostartEntryPath());
-  EXPECT_NE(entry.find("Exec=" + QuoteExecArgument(ProgramPath()) + " \"jhrw\"\n"),
-            std::string::npos)
+  EXPECT_NE(entry.find(QuoteExecArgument(ProgramPath()) + " \"jhrw\"\n"), std::string::npos)
       << entry;
   Click(panel.StartAtBootCheck.button);
   EXPECT_EQ(panel.StartAtBootCheck.IsChecked(), 0);

@@ -1,5 +1,9 @@
 #include "tests/common/test_env.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,4 +67,29 @@ std::string ReadFileBytes(const std::string& path) {
   std::ostringstream ss;
   ss << f.rdbuf();
   return ss.str();
+}
+
+FifoWithWriter::FifoWithWriter(const std::string& path, std::string bytes) : path_(path) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &oldPipe_);
+  if (mkfifo(path.c_str(), 0600) != 0) return;
+  writer_ = std::thread([path, bytes = std::move(bytes)] {
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (write(fd, bytes.data(), bytes.size()) < 0) {
+      // The reader left early; nothing to do.
+    }
+    close(fd);
+  });
+}
+
+FifoWithWriter::~FifoWithWriter() {
+  if (writer_.joinable()) {
+    // A reader of its own lets a writer that still waits go on.
+    const int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer_.join();
+    if (fd >= 0) close(fd);
+  }
+  sigaction(SIGPIPE, &oldPipe_, nullptr);
 }

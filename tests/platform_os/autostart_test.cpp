@@ -1,7 +1,9 @@
 #include "platform/os/autostart.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "platform/os/program_path.h"
+#include "tests/common/scoped_env.h"
 #include "tests/common/test_env.h"
 
 namespace {
@@ -55,6 +58,9 @@ std::vector<std::string> ParseExec(const std::string& value) {
   return args;
 }
 
+// The shell's script that runs its first argument with the rest.
+constexpr const char* kRunPath = "exec \"$0\" \"$@\"";
+
 std::string ExecLine(const std::string& entry) {
   const size_t at = entry.find("\nExec=");
   if (at == std::string::npos) return std::string();
@@ -85,7 +91,8 @@ TEST_F(AutostartTest, ExecStartsTheSameProgramWithJhrwForAnyPath) {
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     const std::string entry = AutostartEntryText(CWString::FromUtf8(path), u"Lumitra");
-    EXPECT_EQ(ParseExec(ExecLine(entry)), (std::vector<std::string>{path, "jhrw"}));
+    EXPECT_EQ(ParseExec(ExecLine(entry)),
+              (std::vector<std::string>{"/bin/sh", "-c", kRunPath, path, "jhrw"}));
     // The value stays on its line.
     EXPECT_EQ(ExecLine(entry).find('\n'), std::string::npos);
   }
@@ -100,20 +107,54 @@ TEST_F(AutostartTest, WritesTheEntryWithBlankAndPercentQuoted) {
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=Corvane·Lumitra\n"
-            "Exec=\"/home/u/My Apps/lumitra%%1\" \"jhrw\"\n"
+            "Exec=\"/bin/sh\" \"-c\" \"exec \\\\\"\\\\$0\\\\\" \\\\\"\\\\$@\\\\\"\" "
+            "\"/home/u/My Apps/lumitra%%1\" \"jhrw\"\n"
             "Terminal=false\n"
             "X-GNOME-Autostart-enabled=true\n");
   // Written whole through a temporary name: nothing else is left beside it.
   EXPECT_EQ(system(("test $(ls -A '" + config_ + "/autostart' | wc -l) -eq 1").c_str()), 0);
 
   ASSERT_TRUE(WriteAutostartEntry(u"/usr/bin/lumitra", u"Lumitra", &error)) << error;
-  EXPECT_NE(ReadFileBytes(AutostartEntryPath()).find("Exec=\"/usr/bin/lumitra\" \"jhrw\"\n"),
+  EXPECT_NE(ReadFileBytes(AutostartEntryPath()).find(" \"/usr/bin/lumitra\" \"jhrw\"\n"),
             std::string::npos);
 
   EXPECT_TRUE(RemoveAutostartEntry(&error)) << error;
   EXPECT_NE(access(AutostartEntryPath().c_str(), F_OK), 0);
   // Removing what is not there counts as done.
   EXPECT_TRUE(RemoveAutostartEntry(&error)) << error;
+}
+
+TEST_F(AutostartTest, GLibLoadsTheEntryAndStartsTheProgramWithJhrw) {
+  // No session bus: the launch must not look for one.
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + config_ + "/no-bus");
+  const std::vector<std::string> folders = {
+      "plain", "My Programs 100%", "a=b", "q\"u'o`t$e\\s%%", "line\nbreak",
+  };
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    // A program that writes down how it was started.
+    const std::string program = config_ + "/" + folder + "/lumitra";
+    WriteFileBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$0.ran\"\n");
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    std::string error;
+    ASSERT_TRUE(WriteAutostartEntry(CWString::FromUtf8(program), u"Lumitra", &error)) << error;
+
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(AutostartEntryPath().c_str());
+    ASSERT_NE(info, nullptr) << ReadFileBytes(AutostartEntryPath());
+    GPid pid = 0;
+    GError* launchError = nullptr;
+    const gboolean launched = g_desktop_app_info_launch_uris_as_manager(
+        info, nullptr, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
+        [](GDesktopAppInfo*, GPid started, gpointer out) { *static_cast<GPid*>(out) = started; },
+        &pid, &launchError);
+    g_object_unref(info);
+    ASSERT_TRUE(launched) << (launchError ? launchError->message : "");
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFileBytes(program + ".ran"), program + "\njhrw\n");
+  }
 }
 
 TEST_F(AutostartTest, FailuresSayWhyAndLeaveTheOldEntry) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -430,6 +431,48 @@ TEST_F(SettingsStoreTest, UnreadableFileIsNotOverwritten) {
   store.WriteValue(u"S", u"k", u"1");
   EXPECT_FALSE(store.SaveIfChanged());
   EXPECT_TRUE(fs::is_directory(path_));
+}
+
+TEST_F(SettingsStoreTest, NoRegularFileOrATooLargeOneStartsFromTheDefaults) {
+  struct Case {
+    const char* kind;
+    const char* why;
+  } cases[] = {{"fifo", "不是普通文件"}, {"zero", "不是普通文件"}, {"large", "超过 67108864 字节"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    fs::remove(path_);
+    std::unique_ptr<FifoWithWriter> fifo;
+    if (c.kind == std::string("fifo")) {
+      fifo = std::make_unique<FifoWithWriter>(path_, File(u"[S]\r\nk=from a writer"));
+    } else if (c.kind == std::string("zero")) {
+      fs::create_symlink("/dev/zero", path_);
+    } else {
+      WriteFileBytes(path_, File(u"[S]\r\nk=1"));
+      fs::resize_file(path_, (64 << 20) + 1);
+    }
+    Store store;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(store.Load(Path(), 2), 1);
+    EXPECT_EQ(Content(store), "\xFF\xFE");
+    store.WriteValue(u"S", u"k", u"2");
+    // A save that went through the link by mistake would replace the
+    // machine's /dev/zero: the refusal is shown by the other two.
+    if (c.kind != std::string("zero")) {
+      EXPECT_FALSE(store.SaveIfChanged());
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    // Said once, with the file and the reason.
+    EXPECT_NE(said.find(path_ + " " + c.why), std::string::npos) << said;
+    EXPECT_EQ(said.find("lumitra:"), said.rfind("lumitra:")) << said;
+    // The file is left as it was.
+    const fs::file_status st = fs::symlink_status(path_);
+    EXPECT_EQ(st.type(), c.kind == std::string("fifo")   ? fs::file_type::fifo
+                         : c.kind == std::string("zero") ? fs::file_type::symlink
+                                                         : fs::file_type::regular);
+    if (c.kind == std::string("large")) {
+      EXPECT_EQ(fs::file_size(path_), static_cast<uintmax_t>((64 << 20) + 1));
+    }
+  }
 }
 
 TEST_F(SettingsStoreTest, TakesOverTheOlderFile) {

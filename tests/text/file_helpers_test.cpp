@@ -103,6 +103,25 @@ TEST(MakeValidFileNameTest, CutsTo200UnitsAnd240Bytes) {
   EXPECT_EQ(cut.ToUtf8().size(), 240u);
 }
 
+TEST(CutToUtf8BytesTest, KeepsWholeCodePointsWithinTheBytes) {
+  struct Case {
+    CWString in;
+    size_t bytes;
+    CWString want;
+  } cases[] = {
+      {u"abc", 2, u"ab"},
+      {u"abc", 9, u"abc"},
+      {u"a中b", 3, u"a"},  // the character's three bytes do not fit
+      {u"a中b", 4, u"a中"},
+      {u"a\U0001F600", 4, u"a"},  // no half pair
+      {u"a\U0001F600", 5, u"a\U0001F600"},
+      {CWString(std::u16string{u'a', char16_t(0xD800), u'b'}), 4,
+       CWString(std::u16string{u'a', char16_t(0xD800)})},  // a lone surrogate: 3 bytes
+      {u"中", 0, u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CutToUtf8Bytes(c.in, c.bytes), c.want) << c.bytes;
+}
+
 TEST(PathPartsTest, DirectoryPart) {
   struct Case {
     CWString path;

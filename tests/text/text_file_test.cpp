@@ -164,6 +164,38 @@ TEST_F(TextFileTest, TellsAMissingOrUnreadableFileFromAnEmptyOne) {
   }
 }
 
+// A file of `size` bytes that takes no room on disk.
+void MakeSparseFile(const std::string& path, off_t size) {
+  WriteFileBytes(path, "");
+  ASSERT_EQ(truncate(path.c_str(), size), 0);
+}
+
+TEST_F(TextFileTest, ReadsOnlyRegularFilesWithinTheBound) {
+  FifoWithWriter fifo(dir_ + "/fifo", "from a writer");
+  fs::create_symlink("/dev/zero", dir_ + "/zero.txt");
+  MakeSparseFile(dir_ + "/over.txt", kMaxReadBytes + 1);
+  MakeSparseFile(dir_ + "/at.txt", kMaxReadBytes);
+  WriteFileBytes(dir_ + "/real.txt", "real");
+  fs::create_symlink(dir_ + "/real.txt", dir_ + "/link.txt");
+  struct Case {
+    const char* name;
+    FileReadStatus status;
+    size_t size;
+  } cases[] = {
+      // Refused at once: neither waiting for a writer nor reading without end.
+      {"fifo", FileReadStatus::kNotRegular, 0},
+      {"zero.txt", FileReadStatus::kNotRegular, 0},
+      {"over.txt", FileReadStatus::kTooLarge, 0},
+      {"at.txt", FileReadStatus::kOk, static_cast<size_t>(kMaxReadBytes)},
+      {"link.txt", FileReadStatus::kOk, 4},
+  };
+  for (const Case& c : cases) {
+    FileReadStatus status = FileReadStatus::kOk;
+    EXPECT_EQ(ReadFileContents(P(dir_ + "/" + c.name), &status).Size(), c.size) << c.name;
+    EXPECT_EQ(status, c.status) << c.name;
+  }
+}
+
 TEST_F(TextFileTest, WritingCreatesMissingFoldersAndLeavesNoTemporaryFile) {
   std::string path = dir_ + "/a/b/c.txt";
   CWString charset(u"UTF-8");
@@ -194,6 +226,28 @@ TEST_F(TextFileTest, WritesThroughASymbolicLink) {
   ASSERT_TRUE(WriteFileAtomically(P(link), "new"));
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadFileBytes(real), "new");
+}
+
+TEST_F(TextFileTest, AWriteThatReplacesLinksLeavesWhatTheyLedTo) {
+  const std::string real = dir_ + "/real.txt", link = dir_ + "/link.txt";
+  const std::string dangling = dir_ + "/dangling.txt";
+  WriteFileBytes(real, "old");
+  chmod(real.c_str(), 0640);
+  fs::create_symlink(real, link);
+  fs::create_symlink(dir_ + "/none/x.txt", dangling);
+  for (const std::string& path : {link, dangling}) {
+    ASSERT_TRUE(WriteFileAtomically(P(path), "new", -1, LinkWrite::kReplace)) << path;
+    EXPECT_FALSE(fs::is_symlink(path)) << path;
+    EXPECT_EQ(ReadFileBytes(path), "new");
+  }
+  EXPECT_EQ(ReadFileBytes(real), "old");
+  EXPECT_FALSE(fs::exists(dir_ + "/none"));
+  // The link's own permissions are no file's: the new file has the default.
+  struct stat st;
+  ASSERT_EQ(stat(link.c_str(), &st), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
 }
 
 TEST_F(TextFileTest, AFailedWriteLeavesTheOldFileWhole) {
@@ -299,6 +353,22 @@ TEST_F(TextFileTest, RemovesOnlyItsOwnTemporariesOfProcessesThatAreGone) {
   for (const auto& name : kept)
     EXPECT_TRUE(fs::exists(fs::symlink_status(dir_ + "/" + name))) << name;
   for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir_ + "/" + name)) << name;
+}
+
+TEST_F(TextFileTest, NamesUpToTheLimitAreWrittenAndTheirStaleTemporariesSwept) {
+  // 85 three-byte characters: a 255-byte name whose temporary must be cut.
+  std::string name;
+  for (int i = 0; i < 85; ++i) name += "\xE4\xB8\xAD";
+  const std::string gone = std::to_string(GoneProcess());
+  // A killed write of this name left its temporary: "." + the name cut to
+  // 217 bytes at a character's start (72 characters, 216 bytes) + ".tmp-".
+  std::string stale = ".";
+  stale.append(name, 0, 216).append(".tmp-").append(gone).append("-0-1");
+  WriteFileBytes(dir_ + "/" + stale, "stale");
+  ASSERT_TRUE(WriteFileAtomically(P(dir_ + "/" + name), "new"));
+  EXPECT_EQ(ReadFileBytes(dir_ + "/" + name), "new");
+  EXPECT_FALSE(fs::exists(dir_ + "/" + stale));
+  EXPECT_EQ(FilesIn(dir_), 1);
 }
 
 TEST_F(TextFileTest, ReportsWhatTheOutputCharsetCannotHold) {
