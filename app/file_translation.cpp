@@ -125,11 +125,12 @@ bool rg_ZhuChuangKouLei::IsFailedStatus(CWString& text, int32_t row) {
   return IsFailedStatusText(text);
 }
 
-void rg_ZhuChuangKouLei::TranslateFile(int32_t fileIndex, int32_t row) {
-  const int32_t generation = RunGeneration();
+void rg_ZhuChuangKouLei::TranslateFile(int32_t fileIndex, int32_t row, int32_t generation) {
+  const int32_t chosenIn = generation;
+  if (generation < 0) generation = RunGeneration();
   const FileJobContext job = CurrentFileJob();
   try {
-    TranslateFileSteps(fileIndex, row);
+    TranslateFileSteps(fileIndex, row, chosenIn);
   } catch (...) {
     // Whatever went wrong (memory ran out, say), the row gets its outcome.
     CurrentFileJob() = job;
@@ -149,7 +150,7 @@ void rg_ZhuChuangKouLei::TranslateFile(int32_t fileIndex, int32_t row) {
   }
 }
 
-void rg_ZhuChuangKouLei::TranslateFileSteps(int32_t& fileIndex, int32_t& row) {
+void rg_ZhuChuangKouLei::TranslateFileSteps(int32_t& fileIndex, int32_t& row, int32_t chosenIn) {
   // Tasks still queued after a stop are dropped here.
   if (JobStopRequested()) return;
   const FileJobSettings settings = CopyFileJobSettings();
@@ -162,6 +163,7 @@ void rg_ZhuChuangKouLei::TranslateFileSteps(int32_t& fileIndex, int32_t& row) {
     // Read with the lists it belongs to: a new run may have replaced them
     // while this waited for the mutex.
     generation = RunGeneration();
+    if (chosenIn >= 0 && chosenIn != generation) return;
     if (row != -1) {
       // A re-translation: the row is found again by its file, which a sort
       // may have moved.

@@ -166,7 +166,9 @@ class rg_ZhuChuangKouLei : public CObjectOf<rg_ZhuChuangKouLei, CWinForm> {
   int32_t OnButtonRightClick(CBaseObject* sender);
   int32_t OnPoolTask(intptr_t a, intptr_t b);
   int32_t RunScheduledTask();
-  void TranslateFile(int32_t fileIndex, int32_t row);
+  // `generation`: the run the row was chosen in (-1: the run the lists hold
+  // once they are locked); a re-translation of an older run's row does nothing.
+  void TranslateFile(int32_t fileIndex, int32_t row, int32_t generation = -1);
   bool IsFailedStatus(CWString& text, int32_t row);
   static uint32_t SingleTranslationThread(rg_ZhuChuangKouLei* window);
   void TranslateSourceBox();
@@ -284,7 +286,7 @@ class rg_ZhuChuangKouLei : public CObjectOf<rg_ZhuChuangKouLei, CWinForm> {
   void JoinFinishedThreads(bool all);
   // TranslateFile's work; the file index and the row it settles on are left
   // in the arguments.
-  void TranslateFileSteps(int32_t& fileIndex, int32_t& row);
+  void TranslateFileSteps(int32_t& fileIndex, int32_t& row, int32_t chosenIn);
 
   CWString keywordText_;
   // What "待翻译内容.txt" holds as far as this process knows: what the load

@@ -82,13 +82,17 @@ int32_t rg_ZhuChuangKouLei::OnListRowRightClick() {
   const int32_t row = Corvane超列框.GetSelectedRow();
   if (row < 0) return 0;
   int32_t fileIndex = -1;
+  int32_t generation = -1;
   {
-    // The file is fixed now: a sort before the thread starts moves the row.
+    // The file is fixed now: a sort before the thread starts moves the row,
+    // and a new run replaces the file it names.
     CUiMutexLock hold(窗口互斥锁);
     fileIndex = Corvane超列框.GetRowUserValue(row);
+    generation = RunGeneration();
   }
   SetJobWindow(SelfPointer());
-  StartTrackedThread([this, fileIndex, row] { TranslateFile(fileIndex, row); });
+  StartTrackedThread(
+      [this, fileIndex, row, generation] { TranslateFile(fileIndex, row, generation); });
   return 0;
 }
 

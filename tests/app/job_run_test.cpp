@@ -1006,7 +1006,7 @@ TEST_F(RowReTranslationTest, AnAnswerAfterASortWritesTheMovedRowAndNoOther) {
 // A re-translation that waits for the window's mutex while a new run sets
 // up belongs to the run whose lists it finds: it does not leave that run's
 // row stuck at its first status.
-TEST_F(RowReTranslationTest, OneThatWaitedThroughANewRunsSetUpFinishesTheRowItFinds) {
+TEST_F(RowReTranslationTest, OneThatWaitedThroughANewRunsSetUpLeavesTheNewRunAlone) {
   Write("a.htm", "<p>one</p>");
   ClickStart();
   ASSERT_EQ(Rows(), 1);
@@ -1039,6 +1039,8 @@ TEST_F(RowReTranslationTest, OneThatWaitedThroughANewRunsSetUpFinishesTheRowItFi
   EXPECT_EQ(Cell(0, 0), "b");
   EXPECT_EQ(Image(0), 1) << Cell(0, 1);
   EXPECT_EQ(Cell(0, 1).rfind("100% 翻译结果：", 0), 0u) << Cell(0, 1);
+  // The row chosen was of the old run: the new run's file is not redone.
+  EXPECT_FALSE(fs::exists(Path("翻译结果/b.htm")));
 }
 
 TEST_F(RowReTranslationTest, ARightClickWhileIdleHandsTheSettingsOverFirst) {
