@@ -27,11 +27,13 @@
 #include "platform/os/data_folder.h"
 #include "platform/os/process_launcher.h"
 #include "platform/os/system.h"
+#include "platform/ui/clock.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/test_input.h"
 #include "platform/ui/ui_thread.h"
 #include "services/settings_store.h"
 #include "tests/app/baidu_window.h"
+#include "tests/app/local_time.h"
 #include "tests/common/fake_engine_services.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_env.h"
@@ -51,6 +53,7 @@ std::string NumberedFile(int i) {
 }
 
 using Window = rg_ZhuChuangKouLei;
+using Panel = rg_CorvaneJiHuaRenWuLei1;
 
 CWString W(const std::string& s) { return CWString::FromUtf8(s); }
 
@@ -140,7 +143,7 @@ class JobRunTest : public ::testing::Test {
     SetRunFolderChooser([this](const CWString&, const CWString&) { return W(base_); });
   }
   void TearDown() override {
-    poll_.reset();
+    polls_.clear();
     SetRunFolderChooser(nullptr);
     SetOpenFileResponder(nullptr);
     window_.reset();
@@ -178,13 +181,13 @@ class JobRunTest : public ::testing::Test {
   // Runs `fn` once on the UI thread, from within the run's drains, as soon
   // as the fake has received `requests` requests in all.
   void WhenRequests(size_t requests, std::function<void()> fn) {
-    poll_ = std::make_unique<QTimer>();
-    QObject::connect(poll_.get(), &QTimer::timeout, [this, requests, fn = std::move(fn)] {
+    QTimer* poll = polls_.emplace_back(std::make_unique<QTimer>()).get();
+    QObject::connect(poll, &QTimer::timeout, [this, poll, requests, fn = std::move(fn)] {
       if (service_->RequestCount() < requests) return;
-      poll_->stop();
+      poll->stop();
       fn();
     });
-    poll_->start(1);
+    poll->start(1);
   }
 
   RecordingLauncher launcher_;
@@ -193,7 +196,7 @@ class JobRunTest : public ::testing::Test {
   std::unique_ptr<Window> window_;
   std::string base_;
   std::string home_;
-  std::unique_ptr<QTimer> poll_;
+  std::vector<std::unique_ptr<QTimer>> polls_;
 };
 
 TEST_F(JobRunTest, AFolderRunMirrorsSubFoldersIntoTheOutputTree) {
@@ -520,23 +523,127 @@ TEST_F(JobRunTest, AReplacedRunTakesNoStaleReTranslation) {
   EXPECT_EQ(w.输出文件列表.GetCount(), 1);
 }
 
-TEST_F(JobRunTest, ADueTimeDuringAUsersRunRunsAfterItWithoutAReport) {
-  Write("user/a.htm", "one");
-  Write("user/b.htm", "two");
-  Write("scheduled/c.htm", "three");
-  Window& w = *window_;
-  w.编辑框默认文件夹路径.SetText(W(Path("scheduled")));
-  SetRunFolderChooser([this](const CWString&, const CWString&) { return W(Path("user")); });
+int64_t g_scheduleNow = 0;
+int64_t ScheduleNow() { return g_scheduleNow; }
+const int64_t kMorning = Local(2022, 3, 15, 8, 0, 0);
+
+// The schedule of the window's panel, running on a clock of the test's.
+class ScheduledRunTest : public JobRunTest {
+ protected:
+  void SetUp() override {
+    JobRunTest::SetUp();
+    SetManualClocks(true);
+    g_scheduleNow = kMorning - 2;
+    rg_CorvaneRiJiShiJianLei::SetClock(&ScheduleNow);
+    Write("user/a.htm", "one");
+    Write("user/b.htm", "two");
+    Write("scheduled/c.htm", "three");
+    window_->编辑框默认文件夹路径.SetText(W(Path("scheduled")));
+    SetRunFolderChooser([this](const CWString&, const CWString&) { return W(Path("user")); });
+  }
+  void TearDown() override {
+    rg_CorvaneRiJiShiJianLei::SetClock(nullptr);
+    SetManualClocks(false);
+    JobRunTest::TearDown();
+  }
+  Panel& Schedule() { return window_->Corvane计划任务; }
+  // The user starts the schedule with these time points.
+  void StartSchedule(const std::vector<const char16_t*>& points) {
+    for (const char16_t* p : points) Schedule().TimeList.InsertItem(-1, p, 0, -1, 0, 1);
+    Schedule().OnButtonClick(&Schedule().RunButton);
+    ASSERT_FALSE(Schedule().IsIdle());
+  }
+  // One tick of the schedule's clock at `seconds`.
+  void TickAt(int64_t seconds) {
+    g_scheduleNow = seconds;
+    AdvanceClocks(1000);
+  }
+  int Reports() const {
+    int n = 0;
+    for (const auto& r : boxes_.Requests()) n += r.text.ToUtf8().find("翻译完成") == 0 ? 1 : 0;
+    return n;
+  }
+  size_t ScheduledOutputs() { return TreeContents(Path("scheduled/翻译结果")).size(); }
+};
+
+TEST_F(ScheduledRunTest, ADueTimeDuringAUsersRunRunsAfterItWithoutAReport) {
+  StartSchedule({u"08:00:00"});
   service_->SetLatencyMs(60);
-  WhenRequests(1, [&] { w.RunScheduledTask(); });
+  WhenRequests(1, [&] { TickAt(kMorning); });
   ClickStart();
   EXPECT_TRUE(Idle());
   // The user's run reported; the scheduled one ran after it, silently.
-  int reports = 0;
-  for (const auto& r : boxes_.Requests()) reports += r.text.ToUtf8().find("翻译完成") == 0 ? 1 : 0;
-  EXPECT_EQ(reports, 1);
-  EXPECT_EQ(TreeContents(Path("scheduled/翻译结果")).size(), 1u);
+  EXPECT_EQ(Reports(), 1);
+  EXPECT_EQ(ScheduledOutputs(), 1u);
   EXPECT_EQ(TreeContents(Path("user/翻译结果")).size(), 2u);
+  EXPECT_EQ(Schedule().RunButton.GetCaption(), u"停止");
+}
+
+TEST_F(ScheduledRunTest, ADueTimeDuringACancelledDialogRunsOnceItCloses) {
+  StartSchedule({u"08:00:00", u"08:00:01"});
+  Window& w = *window_;
+  // The folder dialog, then the file dialog (Ctrl held), each cancelled.
+  SetRunFolderChooser([&](const CWString&, const CWString&) {
+    TickAt(kMorning);
+    return CWString();
+  });
+  ClickStart();
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(ScheduledOutputs(), 1u);
+  EXPECT_EQ(Reports(), 0);
+
+  fs::remove_all(Path("scheduled/翻译结果"));
+  CFakeInputState keys;
+  keys.SetKeyDown(kVkControl, true);
+  SetOpenFileResponder([&](const OpenFileRequest&) {
+    TickAt(kMorning + 1);
+    return std::vector<CWString>();
+  });
+  ClickStart();
+  keys.SetKeyDown(kVkControl, false);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(ScheduledOutputs(), 1u);
+  EXPECT_EQ(Reports(), 0);
+  EXPECT_EQ(w.Corvane计划任务.TimeList.GetItemExpandState(1), 1);
+}
+
+TEST_F(ScheduledRunTest, AStoppedScheduleForgetsItsWaitingDueTime) {
+  StartSchedule({u"08:00:00"});
+  service_->SetLatencyMs(60);
+  WhenRequests(1, [&] {
+    TickAt(kMorning);
+    Schedule().OnButtonClick(&Schedule().RunButton);
+  });
+  ClickStart();
+  EXPECT_TRUE(Idle());
+  EXPECT_TRUE(Schedule().IsIdle());
+  EXPECT_EQ(Reports(), 1);
+  EXPECT_EQ(ScheduledOutputs(), 0u);
+}
+
+TEST_F(ScheduledRunTest, AWaitingDueTimeHoldsTheScheduleWhileItRuns) {
+  StartSchedule({u"08:00:00", u"08:00:30"});
+  service_->SetLatencyMs(60);
+  WhenRequests(1, [&] { TickAt(kMorning); });
+  std::vector<std::string> captions;
+  std::vector<int32_t> intervals;
+  // The user's two files, then the scheduled one: a point that falls due
+  // meanwhile is skipped.
+  WhenRequests(3, [&] {
+    captions.push_back(Schedule().RunButton.GetCaption().ToUtf8());
+    intervals.push_back(Schedule().TickClock.GetInterval());
+    TickAt(kMorning + 30);
+  });
+  ClickStart();
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(captions, (std::vector<std::string>{"正在执行中"}));
+  EXPECT_EQ(intervals, (std::vector<int32_t>{0}));
+  EXPECT_EQ(service_->RequestCount(), 3u);
+  EXPECT_EQ(Schedule().TimeList.GetItemExpandState(1), 0);
+  EXPECT_EQ(Schedule().RunButton.GetCaption(), u"停止");
+  EXPECT_EQ(Schedule().TickClock.GetInterval(), 1000);
+  TickAt(kMorning + 31);
+  EXPECT_EQ(service_->RequestCount(), 3u);
 }
 
 TEST_F(JobRunTest, SingleModeTranslatesTheSourceBoxAndSummarises) {
