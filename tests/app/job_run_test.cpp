@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "app/startup.h"
 #include "base/app_values.h"
 #include "platform/os/data_folder.h"
+#include "platform/os/desktop_shell.h"
 #include "platform/os/process_launcher.h"
 #include "platform/os/system.h"
 #include "platform/ui/clock.h"
@@ -486,9 +488,19 @@ TEST_F(JobRunTest, OpeningARowsFileAndShowingItSelected) {
   EXPECT_TRUE(launcher_.Mentions(Path("a.htm")));
   CFakeInputState keys;
   keys.SetKeyDown(kVkControl, true);
+  const size_t opened = launcher_.Started().size();
   w.OpenRowFile(0, 2);
   keys.SetKeyDown(kVkControl, false);
-  EXPECT_TRUE(launcher_.Mentions("翻译结果"));
+  WaitForFileManagerCalls();
+  // Shown selected by the file manager, not opened.
+  ASSERT_EQ(w.输出文件列表.GetCount(), 1);
+  const std::vector<std::vector<std::string>> calls = launcher_.Started();
+  ASSERT_EQ(calls.size(), opened + 1);
+  const std::vector<std::string>& shown = calls.back();
+  EXPECT_EQ(shown[0], "gdbus");
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "org.freedesktop.FileManager1.ShowItems"),
+            shown.end());
+  EXPECT_EQ(shown[shown.size() - 2], "['" + FileUriFromPath(w.输出文件列表[0]) + "']");
   // The status column and a missing file open nothing.
   const size_t started = launcher_.Started().size();
   w.OpenRowFile(0, 1);
@@ -496,6 +508,74 @@ TEST_F(JobRunTest, OpeningARowsFileAndShowingItSelected) {
   w.OpenRowFile(0, 0);
   w.OpenRowFile(-1, 0);
   EXPECT_EQ(launcher_.Started().size(), started);
+}
+
+// A file manager that does not answer: its call waits until it is let go
+// (or for two seconds), then reports no answer.
+class SilentFileManager : public RecordingLauncher {
+ public:
+  int Run(const std::vector<std::string>& argv, int) override {
+    Start(argv);
+    std::unique_lock<std::mutex> hold(callMutex_);
+    came_ = true;
+    waiting_ = true;
+    changed_.notify_all();
+    changed_.wait_for(hold, std::chrono::seconds(2), [this] { return letGo_; });
+    waiting_ = false;
+    return -1;
+  }
+  // Waits (a while at most) until the call has come.
+  bool Called() {
+    std::unique_lock<std::mutex> hold(callMutex_);
+    return changed_.wait_for(hold, std::chrono::seconds(10), [this] { return came_; });
+  }
+  bool Waiting() {
+    std::lock_guard<std::mutex> hold(callMutex_);
+    return waiting_;
+  }
+  void LetGo() {
+    std::lock_guard<std::mutex> hold(callMutex_);
+    letGo_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex callMutex_;
+  std::condition_variable changed_;
+  bool came_ = false;
+  bool waiting_ = false;
+  bool letGo_ = false;
+};
+
+TEST_F(JobRunTest, ShowingAFileSelectedNeverHoldsTheWindowUp) {
+  Write("a.htm", "<p>one</p>");
+  ClickStart();
+  ASSERT_EQ(Rows(), 1);
+  Window& w = *window_;
+  SilentFileManager fileManager;
+  SetProcessLauncher(&fileManager);
+  CFakeInputState keys;
+  keys.SetKeyDown(kVkControl, true);
+  rg_CorvaneChaoLieKuang& list = w.Corvane超列框;
+  const int32_t y = list.RowPitch() / 2;
+  SimulateMouseMove(list.rowCanvas, 60, y);
+  SimulateDoubleClick(list.rowCanvas, SimulatedButton::kLeft, 60, y);
+  keys.SetKeyDown(kVkControl, false);
+  bool processed = false;
+  PostToUiThread([&] { processed = true; });
+  ASSERT_TRUE(fileManager.Called());
+  PumpEvents();
+  EXPECT_TRUE(processed);
+  EXPECT_TRUE(fileManager.Waiting());
+  // No answer: the folder opens instead.
+  fileManager.LetGo();
+  WaitForFileManagerCalls();
+  SetProcessLauncher(&launcher_);
+  const std::vector<std::vector<std::string>> started = fileManager.Started();
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[0][0], "gdbus");
+  EXPECT_EQ(started[0][started[0].size() - 2], "['" + FileUriFromPath(W(Path("a.htm"))) + "']");
+  EXPECT_EQ(started[1], (std::vector<std::string>{"xdg-open", base_}));
 }
 
 TEST_F(JobRunTest, AReplacedRunTakesNoStaleReTranslation) {
