@@ -87,7 +87,7 @@ rg_ZhuChuangKouLei::~rg_ZhuChuangKouLei() {
   // before the members they use go.
   self_.Clear();
   目录遍历.SetStopFlag(1);
-  JoinFinishedThreads(true);
+  threads_.JoinAll();
 }
 
 void rg_ZhuChuangKouLei::CreateControls() {
@@ -616,7 +616,7 @@ int32_t rg_ZhuChuangKouLei::SwapLanguages(CBaseObject* sender) {
 // --- closing and threads ---
 
 bool rg_ZhuChuangKouLei::IsBusy() const {
-  return Corvane按钮开始翻译.GetCaption() != g_IdleStartCaption || runningThreads_.load() > 0;
+  return Corvane按钮开始翻译.GetCaption() != g_IdleStartCaption || threads_.Running() > 0;
 }
 
 int32_t rg_ZhuChuangKouLei::OnCloseQuery() {
@@ -632,36 +632,5 @@ int32_t rg_ZhuChuangKouLei::OnCloseQuery() {
 }
 
 bool rg_ZhuChuangKouLei::StartTrackedThread(std::function<void()> body) {
-  JoinFinishedThreads(false);
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  runningThreads_.fetch_add(1);
-  try {
-    std::thread t([this, body = std::move(body), done] {
-      body();
-      runningThreads_.fetch_sub(1);
-      done->store(true);
-    });
-    std::lock_guard<std::mutex> hold(threadsMutex_);
-    threads_.emplace_back(std::move(t), done);
-  } catch (const std::system_error&) {
-    runningThreads_.fetch_sub(1);
-    return false;
-  }
-  return true;
-}
-
-void rg_ZhuChuangKouLei::JoinFinishedThreads(bool all) {
-  std::vector<std::thread> finished;
-  {
-    std::lock_guard<std::mutex> hold(threadsMutex_);
-    for (auto it = threads_.begin(); it != threads_.end();) {
-      if (all || it->second->load()) {
-        finished.push_back(std::move(it->first));
-        it = threads_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  for (std::thread& t : finished) t.join();
+  return threads_.Start(std::move(body));
 }

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "app/brand_banner.h"
 #include "app/schedule_panel.h"
 #include "base/arrays.h"
 #include "base/sync.h"
+#include "base/tracked_threads.h"
 #include "base/wstring.h"
 #include "components/button.h"
 #include "components/check_box.h"
@@ -184,7 +182,7 @@ class rg_ZhuChuangKouLei : public CObjectOf<rg_ZhuChuangKouLei, CWinForm> {
   // Runs `body` on a thread that the window tracks: IsBusy holds while it
   // runs and the destructor joins it. False when no thread could start.
   bool StartTrackedThread(std::function<void()> body);
-  int32_t RunningThreadCount() const { return runningThreads_.load(); }
+  int32_t RunningThreadCount() const { return threads_.Running(); }
 
   const CObjectPointer& SelfPointer() const { return self_.Pointer(); }
 
@@ -283,7 +281,6 @@ class rg_ZhuChuangKouLei : public CObjectOf<rg_ZhuChuangKouLei, CWinForm> {
   void LoadProtectedText(rg_BianJiKuang& box, const CWString& key);
   void SaveProtectedText(const rg_BianJiKuang& box, const CWString& key);
   void WriteSourceTextFile();
-  void JoinFinishedThreads(bool all);
   // TranslateFile's work; the file index and the row it settles on are left
   // in the arguments.
   void TranslateFileSteps(int32_t& fileIndex, int32_t& row, int32_t chosenIn);
@@ -295,8 +292,6 @@ class rg_ZhuChuangKouLei : public CObjectOf<rg_ZhuChuangKouLei, CWinForm> {
   // Credentials as the load found them (key to unprotected text and stored
   // form), so that an unchanged box keeps its stored value.
   std::vector<std::pair<CWString, std::pair<CWString, CWString>>> loadedCredentials_;
-  std::atomic<int32_t> runningThreads_{0};
-  std::mutex threadsMutex_;
-  std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> threads_;
+  CTrackedThreads threads_;
   CSelfPointer self_{this};
 };

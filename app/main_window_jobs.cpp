@@ -45,13 +45,22 @@ std::atomic<bool> g_scheduledRunPending{false};
 // a drop handled there is a stop request, and a due time waits.
 bool g_runStarting = false;
 
+void RunPendingScheduledTask(Window& w);
+
+// However the start ends (a run, a cancelled dialog), a due time that
+// waited for it runs as soon as the window is idle.
 class CRunStart {
  public:
-  CRunStart() { g_runStarting = true; }
-  ~CRunStart() { Release(); }
+  explicit CRunStart(Window& w) : window_(w) { g_runStarting = true; }
+  ~CRunStart() {
+    g_runStarting = false;
+    RunPendingScheduledTask(window_);
+  }
   CRunStart(const CRunStart&) = delete;
   CRunStart& operator=(const CRunStart&) = delete;
-  void Release() { g_runStarting = false; }
+
+ private:
+  Window& window_;
 };
 
 bool IsRunActive(const Window& w) {
@@ -192,8 +201,10 @@ void BeginBatchRun(Window& w, const rg_WenBenShuZuLei& files, const CWString& fo
 }
 
 void RunPendingScheduledTask(Window& w) {
-  if (IsRunActive(w) || !g_scheduledRunPending.exchange(false)) return;
-  w.RunScheduledTask();
+  if (IsRunActive(w) || g_runStarting || !g_scheduledRunPending.exchange(false)) return;
+  // Held as a due point holds the schedule; a schedule stopped meanwhile
+  // runs nothing.
+  w.Corvane计划任务.RunHeld([&w] { w.RunScheduledTask(); });
 }
 
 }  // namespace
@@ -206,7 +217,7 @@ void rg_ZhuChuangKouLei::StartOrStop(int32_t retry, const rg_WenBenShuZuLei& fil
     return;
   }
   if (!LanguagesAreValid(*this)) return;
-  CRunStart starting;
+  CRunStart starting(*this);
   SetJobWindow(SelfPointer());
   // A stop that came as the last run ended must not stop this one; one that
   // comes from here on does.
@@ -256,8 +267,6 @@ void rg_ZhuChuangKouLei::StartOrStop(int32_t retry, const rg_WenBenShuZuLei& fil
   const bool began = IsRunActive(*this);
   EndRun(*this);
   if (began && folder.IsEmpty()) ReportRun(*this, retry != 0);
-  starting.Release();
-  RunPendingScheduledTask(*this);
 }
 
 void rg_ZhuChuangKouLei::QueueFiles(const rg_WenBenShuZuLei& files, const CWString& folder) {

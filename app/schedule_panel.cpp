@@ -197,25 +197,32 @@ std::vector<TimePoint> Panel::ReadTimePoints() {
 }
 
 void Panel::RunTask(int32_t item, int64_t second, const std::vector<int64_t>& taken) {
-  CObjectPointer self = self_.Pointer();
   TickClock.SetInterval(0);
   seconds_.Fired(second, taken);
   TimeList.SetItemExpandState(item, 1);
   TimeList.Repaint();
+  const CWString text = TimeList.GetItemText(item);
+  RunHeld([this, &text] { TaskDue.Fire(this, text); });
+}
+
+bool Panel::RunHeld(const std::function<void()>& task) {
+  if (IsIdle() || inTask_) return false;
+  CObjectPointer self = self_.Pointer();
+  TickClock.SetInterval(0);
   // Button repaints process pending events, which may close the window.
   RunButton.SetCaption(kExecutingCaption);
-  if (!self.IsSet()) return;
-  const CWString text = TimeList.GetItemText(item);
+  if (!self.IsSet()) return true;
   inTask_ = true;
-  TaskDue.Fire(this, text);
-  if (!self.IsSet()) return;
+  task();
+  if (!self.IsSet()) return true;
   inTask_ = false;
   // Stopped from inside the task: it stays stopped.
-  if (IsIdle()) return;
+  if (IsIdle()) return true;
   RunButton.SetCaption(kRunningCaption);
-  if (!self.IsSet()) return;
+  if (!self.IsSet()) return true;
   seconds_.Resume(DateTime::NowSeconds());
   TickClock.SetInterval(kTickInterval);
+  return true;
 }
 
 void Panel::ClearRanMarks() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "app/schedule.h"
 #include "base/sync.h"
@@ -73,6 +74,12 @@ class rg_CorvaneJiHuaRenWuLei1 : public CObjectOf<rg_CorvaneJiHuaRenWuLei1, rg_Z
   void LoadOrSaveSettings(bool save, bool writeFile);
   void SetTaskDueHandler(TaskSlot::Handler h, const CObjectPointer& receiver);
   bool IsIdle() const { return RunButton.GetCaption() == g_ScheduleIdleCaption; }
+  // Runs `task` with the schedule held as a due point holds it: "正在执行中",
+  // the clock stopped, the time the task takes skipped, and the schedule
+  // going on afterwards unless it was stopped meanwhile. Only while the
+  // schedule runs and no task is under way; false, running nothing,
+  // otherwise.
+  bool RunHeld(const std::function<void()>& task);
 
   // Event handlers; public so that tests can drive them.
   void OnCreated();
@@ -108,8 +115,7 @@ class rg_CorvaneJiHuaRenWuLei1 : public CObjectOf<rg_CorvaneJiHuaRenWuLei1, rg_Z
                    int32_t image);
   void StartSchedule();
   void StopSchedule();
-  // Fires the point: marks it, runs the TaskDue handler, then goes on
-  // unless the schedule was stopped meanwhile.
+  // Fires the point: marks it and runs the TaskDue handler held.
   void RunTask(int32_t item, int64_t second, const std::vector<int64_t>& taken);
   void ClearRanMarks();
   void SetEditButtonsState(int32_t state);

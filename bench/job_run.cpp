@@ -53,6 +53,12 @@ struct Setup {
 
 Setup& Shared() {
   static Setup setup;
+  return setup;
+}
+
+// The service, the folder and the window, made on first use.
+Setup& Prepared() {
+  Setup& setup = Shared();
   if (setup.window) return setup;
   setup.service = std::make_unique<FakeKeyedService>(FakeKeyedService::kBaidu, "app", "secret");
   setup.service->HandleAtMost(kServedAtOnce);
@@ -77,7 +83,7 @@ Setup& Shared() {
 }
 
 void BM_UnattendedRun(benchmark::State& state) {
-  Setup& s = Shared();
+  Setup& s = Prepared();
   rg_ZhuChuangKouLei& w = *s.window;
   const int workers = static_cast<int>(state.range(0));
   w.编辑框线程数.SetText(CWString::FromInt(workers));
@@ -120,6 +126,7 @@ int main(int argc, char** argv) {
                 100 * g_legs[1].uiCpuShare);
     if (speedUp < 7 || g_legs[1].uiCpuShare >= 0.25) status = 2;
   }
+  // The window goes while the toolkit is still there.
   Shared().window.reset();
   Shared().service.reset();
   return status;

@@ -28,6 +28,12 @@ endfunction()
 
 include(GoogleTest)
 
+# Every test's own limit, far above what any case takes even under the
+# sanitizers: a case that hangs (a read that waits for ever, a loop that
+# never ends) fails within two minutes instead of holding the run for
+# CTest's quarter of an hour. It guards against hanging, it does not time.
+set(LUMITRA_TEST_TIMEOUT 120)
+
 # Registers each case of a test executable with CTest, labelled by folder, so
 # that a failure names its case. Suites named *ThreadsTest also carry the label
 # "threads", for the ThreadSanitizer build. Discovery runs when CTest starts,
@@ -35,7 +41,7 @@ include(GoogleTest)
 function(lumitra_discover_tests exe folder)
   cmake_parse_arguments(D "" "" "ENVIRONMENT" ${ARGN})
   # Parameters that print as raw bytes would put addresses in the names.
-  set(options NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
+  set(options NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${LUMITRA_TEST_TIMEOUT})
   if(D_ENVIRONMENT)
     list(APPEND options ENVIRONMENT "${D_ENVIRONMENT}")
   endif()

@@ -39,11 +39,12 @@ if(TARGET lumitra)
            COMMAND sh -c "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \"$1\"; echo \"rc=$?\""
                    sh $<TARGET_FILE:lumitra>)
   set_tests_properties(ProgramTest.SaysSoWithoutADisplay PROPERTIES
-                       LABELS app PASS_REGULAR_EXPRESSION "DISPLAY.*rc=1")
+                       LABELS app TIMEOUT ${LUMITRA_TEST_TIMEOUT}
+                       PASS_REGULAR_EXPRESSION "DISPLAY.*rc=1")
   add_test(NAME ProgramTest.StartsAndShowsItsMainWindow
            COMMAND sh -c "d=$(mktemp -d) && LUMITRA_HOME=\"$d\" XDG_RUNTIME_DIR=\"$d\" LUMITRA_SCREENSHOT=\"$d/shot.png\" \"$1\" && test -s \"$d/shot.png\"; rc=$?; rm -rf \"$d\"; echo \"rc=$rc\""
                    sh $<TARGET_FILE:lumitra>)
   set_tests_properties(ProgramTest.StartsAndShowsItsMainWindow PROPERTIES
-                       LABELS app ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                       LABELS app TIMEOUT ${LUMITRA_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                        PASS_REGULAR_EXPRESSION "wrote.*rc=0")
 endif()

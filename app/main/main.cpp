@@ -6,6 +6,7 @@
 
 #include "app/startup.h"
 #include "platform/os/data_folder.h"
+#include "platform/os/desktop_shell.h"
 #include "platform/os/ui_hooks.h"
 #include "platform/ui/application.h"
 #include "platform/ui/hyperlink.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   SetShellOpenFunction([](const CWString& target) { return ShellOpen(target); });
   SeedRandomAtStartup();
   const int exitCode = RunProgram();
+  WaitForFileManagerCalls();
   CAppInstance::Shutdown();
   curl_global_cleanup();
   return exitCode;

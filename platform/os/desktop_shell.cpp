@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tracked_threads.h"
 #include "platform/os/absolute_path.h"
 #include "platform/os/percent_encoding.h"
 #include "platform/os/process_launcher.h"
@@ -39,12 +40,17 @@ bool OpenWithDesktop(const CWString& target) {
   return ProcessLauncher().Start({"xdg-open", target.ToUtf8()});
 }
 
-bool ShowItemInFileManager(const CWString& path) {
-  if (path.IsEmpty()) return false;
-  IProcessLauncher& launcher = ProcessLauncher();
-  // The URI holds no quote, backslash or comma, so it needs no further
-  // escaping in either tool's argument syntax.
-  std::string uri = FileUriFromPath(path);
+namespace {
+
+bool OpenFolderWith(IProcessLauncher& launcher, const std::string& folder) {
+  return launcher.Start({"xdg-open", folder});
+}
+
+// Waits for the file manager's answer; when none shows the file, the folder
+// opens. The URI holds no quote, backslash or comma, so it needs no further
+// escaping in either tool's argument syntax.
+void ShowItemOrOpenFolder(IProcessLauncher& launcher, const std::string& uri,
+                          const std::string& folder) {
   int status = -1;
   if (launcher.HasProgram("gdbus")) {
     status = launcher.Run(
@@ -60,6 +66,27 @@ bool ShowItemInFileManager(const CWString& path) {
                       "org.freedesktop.FileManager1.ShowItems", "array:string:" + uri, "string:"},
                      kFileManagerTimeoutMs + 1000);
   }
-  if (status == 0) return true;
-  return OpenWithDesktop(CWString::FromUtf8(FolderOf(AbsoluteOrAsIs(path.ToUtf8()))));
+  if (status != 0) OpenFolderWith(launcher, folder);
 }
+
+CTrackedThreads& FileManagerCalls() {
+  static CTrackedThreads calls;
+  return calls;
+}
+
+}  // namespace
+
+bool ShowItemInFileManager(const CWString& path) {
+  if (path.IsEmpty()) return false;
+  IProcessLauncher& launcher = ProcessLauncher();
+  std::string uri = FileUriFromPath(path);
+  std::string folder = FolderOf(AbsoluteOrAsIs(path.ToUtf8()));
+  // The answer can take the file manager's whole time-out: the caller,
+  // usually the UI thread, does not wait for it.
+  if (FileManagerCalls().Start(
+          [&launcher, uri, folder] { ShowItemOrOpenFolder(launcher, uri, folder); }))
+    return true;
+  return OpenFolderWith(launcher, folder);
+}
+
+void WaitForFileManagerCalls() { FileManagerCalls().JoinAll(); }

@@ -1,6 +1,8 @@
 // Draws the program's numbered pictures (500-549) as PNG files: flat shapes
-// on a transparent background, without text, so that the result is the
-// same on every machine. Run at build time: draw_pictures <output folder>.
+// on a transparent background. Only the engines' marks hold text, their
+// names, written in the interface's font (WenQuanYi Micro Hei, which the
+// program needs anyway) so that they read alike on every machine that
+// builds it. Run at build time: draw_pictures <output folder>.
 
 #include <cmath>
 #include <cstdio>
@@ -9,6 +11,9 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -126,24 +131,28 @@ void Sheet(QPainter& p, QRectF r, QColor paper, QColor lines) {
   }
 }
 
-// A made-up engine mark: a coloured rounded band with a few shapes.
-QImage EngineMark(int w, int h, QColor a, QColor b, int shapes) {
+// An engine's mark: a rounded band of its colour with a small disc of a
+// second colour and the engine's name, as large as the band lets it be.
+QImage EngineMark(int w, int h, QColor band, QColor accent, const QString& name) {
   QImage img = Canvas(w, h);
   QPainter p(&img);
   Begin(p);
-  p.setBrush(a);
+  p.setBrush(band);
   p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), h * 0.25, h * 0.25);
-  for (int i = 0; i < shapes; ++i) {
-    double d = h * 0.5;
-    QRectF r(h * 0.25 + i * d * 1.2, (h - d) / 2, d, d);
-    Disc(p, r, i % 2 ? b : kGlyph);
+  const double d = h * 0.3;
+  const QRectF dot(h * 0.28, (h - d) / 2, d, d);
+  Disc(p, dot, accent);
+  const QRectF text(dot.right() + h * 0.16, 0, w - dot.right() - h * 0.16 - h * 0.24, h);
+  QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+  font.setBold(true);
+  int px = static_cast<int>(h * 0.7);
+  for (; px > 8; --px) {
+    font.setPixelSize(px);
+    if (QFontMetricsF(font).horizontalAdvance(name) <= text.width()) break;
   }
-  p.setBrush(b);
-  double x0 = h * 0.25 + shapes * h * 0.6 + h * 0.2;
-  for (int i = 0; i < 3; ++i) {
-    p.drawRoundedRect(
-        QRectF(x0, h * (0.28 + 0.17 * i), (w - x0 - h * 0.3) * (1.0 - 0.2 * i), h * 0.1), 2, 2);
-  }
+  p.setFont(font);
+  p.setPen(kGlyph);
+  p.drawText(text, Qt::AlignCenter, name);
   return img;
 }
 
@@ -311,9 +320,12 @@ QImage Logo(bool hover) {
 
 std::map<int, QImage> AllPictures() {
   std::map<int, QImage> m;
-  m[500] = EngineMark(134, 42, QColor(0x29, 0x32, 0xE1), QColor(0xFF, 0xB0, 0x20), 2);
-  m[501] = EngineMark(117, 30, QColor(0xE0, 0x3C, 0x31), QColor(0x2B, 0x2B, 0x2B), 1);
-  m[502] = EngineMark(157, 42, QColor(0xF5, 0x7C, 0x00), QColor(0x5D, 0x40, 0x37), 2);
+  m[500] = EngineMark(134, 42, QColor(0x29, 0x32, 0xE1), QColor(0xFF, 0xB0, 0x20),
+                      QStringLiteral("百度翻译"));
+  m[501] = EngineMark(117, 30, QColor(0xE0, 0x3C, 0x31), QColor(0x2B, 0x2B, 0x2B),
+                      QStringLiteral("有道翻译"));
+  m[502] = EngineMark(157, 42, QColor(0xF5, 0x7C, 0x00), QColor(0x5D, 0x40, 0x37),
+                      QStringLiteral("搜狗翻译"));
   m[503] =
       DiscIcon(48, QColor(0x2E, 0x9E, 0x5B), [](QPainter& p, QRectF r) { Play(p, r, kGlyph); });
   m[504] = DiscIcon(45, QColor(0x60, 0x7D, 0x8B), [](QPainter& p, QRectF r) {
@@ -341,7 +353,8 @@ std::map<int, QImage> AllPictures() {
     p.drawLine(QPointF(l, y2), QPointF(rr, y2));
     p.drawLine(QPointF(l + 5, y2 + 5), QPointF(l, y2));
   });
-  m[507] = EngineMark(160, 39, QColor(0x42, 0x85, 0xF4), QColor(0x34, 0xA8, 0x53), 3);
+  m[507] = EngineMark(160, 39, QColor(0x42, 0x85, 0xF4), QColor(0x34, 0xA8, 0x53),
+                      QStringLiteral("谷歌翻译"));
   m[508] = DiscIcon(40, QColor(0x00, 0x89, 0x7B), [](QPainter& p, QRectF r) {
     Sheet(p, r.adjusted(r.width() * 0.28, r.width() * 0.22, -r.width() * 0.28, -r.width() * 0.22),
           kGlyph, QColor(0x00, 0x89, 0x7B));
@@ -490,6 +503,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: draw_pictures <output folder>\n");
     return 2;
   }
+  // Text needs the toolkit's fonts, which need an application; it shows
+  // nothing, so no display is asked for, and the build's output is spared
+  // the platform's remark about a missing runtime folder.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QtMessageHandler toolkitHandler = nullptr;
+  toolkitHandler = qInstallMessageHandler(
+      [](QtMsgType type, const QMessageLogContext& where, const QString& text) {
+        if (!text.startsWith(QStringLiteral("QStandardPaths:"))) toolkitHandler(type, where, text);
+      });
+  QGuiApplication app(argc, argv);
   QDir out(QString::fromLocal8Bit(argv[1]));
   if (!out.mkpath(QStringLiteral("."))) return 1;
   for (const auto& [id, img] : AllPictures()) {

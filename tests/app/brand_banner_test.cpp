@@ -143,17 +143,24 @@ TEST_F(BrandBannerTest, TheLogoGlidesAndTurnsOnePixelBeyondEachStop) {
   EXPECT_EQ(LogoLeft(), start + 5);
   EXPECT_FALSE(g_BannerMovingLeft);
 
-  // The right stop: the banner's width less the margin.
+  // The right stop: the banner's width less the margin. Reaching it is not
+  // enough to turn; the step past it turns.
   const int32_t rightStop = banner.GetClientWidth() - banner.ScrollMargin;
-  banner.LogoButton.SetPosition(rightStop - banner.LogoButton.GetWidth(), 10);
+  banner.LogoButton.SetPosition(rightStop - 1 - banner.LogoButton.GetWidth(), 10);
+  AdvanceClocks(20);
+  EXPECT_EQ(LogoLeft() + banner.LogoButton.GetWidth(), rightStop);
+  EXPECT_FALSE(g_BannerMovingLeft);
   AdvanceClocks(20);
   EXPECT_EQ(LogoLeft() + banner.LogoButton.GetWidth(), rightStop + 1);
   EXPECT_TRUE(g_BannerMovingLeft);
   AdvanceClocks(20);
   EXPECT_EQ(LogoLeft() + banner.LogoButton.GetWidth(), rightStop);
 
-  // The left stop: ScrollStop's left edge.
-  banner.LogoButton.SetPosition(banner.ScrollStop.GetLeft(), 10);
+  // The left stop: ScrollStop's left edge, the same way.
+  banner.LogoButton.SetPosition(banner.ScrollStop.GetLeft() + 1, 10);
+  AdvanceClocks(20);
+  EXPECT_EQ(LogoLeft(), banner.ScrollStop.GetLeft());
+  EXPECT_TRUE(g_BannerMovingLeft);
   AdvanceClocks(20);
   EXPECT_EQ(LogoLeft(), banner.ScrollStop.GetLeft() - 1);
   EXPECT_FALSE(g_BannerMovingLeft);

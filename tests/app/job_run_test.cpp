@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -27,13 +28,16 @@
 #include "app/startup.h"
 #include "base/app_values.h"
 #include "platform/os/data_folder.h"
+#include "platform/os/desktop_shell.h"
 #include "platform/os/process_launcher.h"
 #include "platform/os/system.h"
+#include "platform/ui/clock.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/test_input.h"
 #include "platform/ui/ui_thread.h"
 #include "services/settings_store.h"
 #include "tests/app/baidu_window.h"
+#include "tests/app/local_time.h"
 #include "tests/app/thread_state.h"
 #include "tests/common/fake_engine_services.h"
 #include "tests/common/scoped_env.h"
@@ -54,6 +58,7 @@ std::string NumberedFile(int i) {
 }
 
 using Window = rg_ZhuChuangKouLei;
+using Panel = rg_CorvaneJiHuaRenWuLei1;
 
 CWString W(const std::string& s) { return CWString::FromUtf8(s); }
 
@@ -143,7 +148,7 @@ class JobRunTest : public ::testing::Test {
     SetRunFolderChooser([this](const CWString&, const CWString&) { return W(base_); });
   }
   void TearDown() override {
-    poll_.reset();
+    polls_.clear();
     SetRunFolderChooser(nullptr);
     SetOpenFileResponder(nullptr);
     window_.reset();
@@ -181,13 +186,13 @@ class JobRunTest : public ::testing::Test {
   // Runs `fn` once on the UI thread, from within the run's drains, as soon
   // as the fake has received `requests` requests in all.
   void WhenRequests(size_t requests, std::function<void()> fn) {
-    poll_ = std::make_unique<QTimer>();
-    QObject::connect(poll_.get(), &QTimer::timeout, [this, requests, fn = std::move(fn)] {
+    QTimer* poll = polls_.emplace_back(std::make_unique<QTimer>()).get();
+    QObject::connect(poll, &QTimer::timeout, [this, poll, requests, fn = std::move(fn)] {
       if (service_->RequestCount() < requests) return;
-      poll_->stop();
+      poll->stop();
       fn();
     });
-    poll_->start(1);
+    poll->start(1);
   }
 
   RecordingLauncher launcher_;
@@ -196,7 +201,7 @@ class JobRunTest : public ::testing::Test {
   std::unique_ptr<Window> window_;
   std::string base_;
   std::string home_;
-  std::unique_ptr<QTimer> poll_;
+  std::vector<std::unique_ptr<QTimer>> polls_;
 };
 
 TEST_F(JobRunTest, AFolderRunMirrorsSubFoldersIntoTheOutputTree) {
@@ -512,9 +517,19 @@ TEST_F(JobRunTest, OpeningARowsFileAndShowingItSelected) {
   EXPECT_TRUE(launcher_.Mentions(Path("a.htm")));
   CFakeInputState keys;
   keys.SetKeyDown(kVkControl, true);
+  const size_t opened = launcher_.Started().size();
   w.OpenRowFile(0, 2);
   keys.SetKeyDown(kVkControl, false);
-  EXPECT_TRUE(launcher_.Mentions("翻译结果"));
+  WaitForFileManagerCalls();
+  // Shown selected by the file manager, not opened.
+  ASSERT_EQ(w.输出文件列表.GetCount(), 1);
+  const std::vector<std::vector<std::string>> calls = launcher_.Started();
+  ASSERT_EQ(calls.size(), opened + 1);
+  const std::vector<std::string>& shown = calls.back();
+  EXPECT_EQ(shown[0], "gdbus");
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "org.freedesktop.FileManager1.ShowItems"),
+            shown.end());
+  EXPECT_EQ(shown[shown.size() - 2], "['" + FileUriFromPath(w.输出文件列表[0]) + "']");
   // The status column and a missing file open nothing.
   const size_t started = launcher_.Started().size();
   w.OpenRowFile(0, 1);
@@ -522,6 +537,74 @@ TEST_F(JobRunTest, OpeningARowsFileAndShowingItSelected) {
   w.OpenRowFile(0, 0);
   w.OpenRowFile(-1, 0);
   EXPECT_EQ(launcher_.Started().size(), started);
+}
+
+// A file manager that does not answer: its call waits until it is let go
+// (or for two seconds), then reports no answer.
+class SilentFileManager : public RecordingLauncher {
+ public:
+  int Run(const std::vector<std::string>& argv, int) override {
+    Start(argv);
+    std::unique_lock<std::mutex> hold(callMutex_);
+    came_ = true;
+    waiting_ = true;
+    changed_.notify_all();
+    changed_.wait_for(hold, std::chrono::seconds(2), [this] { return letGo_; });
+    waiting_ = false;
+    return -1;
+  }
+  // Waits (a while at most) until the call has come.
+  bool Called() {
+    std::unique_lock<std::mutex> hold(callMutex_);
+    return changed_.wait_for(hold, std::chrono::seconds(10), [this] { return came_; });
+  }
+  bool Waiting() {
+    std::lock_guard<std::mutex> hold(callMutex_);
+    return waiting_;
+  }
+  void LetGo() {
+    std::lock_guard<std::mutex> hold(callMutex_);
+    letGo_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex callMutex_;
+  std::condition_variable changed_;
+  bool came_ = false;
+  bool waiting_ = false;
+  bool letGo_ = false;
+};
+
+TEST_F(JobRunTest, ShowingAFileSelectedNeverHoldsTheWindowUp) {
+  Write("a.htm", "<p>one</p>");
+  ClickStart();
+  ASSERT_EQ(Rows(), 1);
+  Window& w = *window_;
+  SilentFileManager fileManager;
+  SetProcessLauncher(&fileManager);
+  CFakeInputState keys;
+  keys.SetKeyDown(kVkControl, true);
+  rg_CorvaneChaoLieKuang& list = w.Corvane超列框;
+  const int32_t y = list.RowPitch() / 2;
+  SimulateMouseMove(list.rowCanvas, 60, y);
+  SimulateDoubleClick(list.rowCanvas, SimulatedButton::kLeft, 60, y);
+  keys.SetKeyDown(kVkControl, false);
+  bool processed = false;
+  PostToUiThread([&] { processed = true; });
+  ASSERT_TRUE(fileManager.Called());
+  PumpEvents();
+  EXPECT_TRUE(processed);
+  EXPECT_TRUE(fileManager.Waiting());
+  // No answer: the folder opens instead.
+  fileManager.LetGo();
+  WaitForFileManagerCalls();
+  SetProcessLauncher(&launcher_);
+  const std::vector<std::vector<std::string>> started = fileManager.Started();
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[0][0], "gdbus");
+  EXPECT_EQ(started[0][started[0].size() - 2], "['" + FileUriFromPath(W(Path("a.htm"))) + "']");
+  EXPECT_EQ(started[1], (std::vector<std::string>{"xdg-open", base_}));
 }
 
 TEST_F(JobRunTest, AReplacedRunTakesNoStaleReTranslation) {
@@ -549,23 +632,127 @@ TEST_F(JobRunTest, AReplacedRunTakesNoStaleReTranslation) {
   EXPECT_EQ(w.输出文件列表.GetCount(), 1);
 }
 
-TEST_F(JobRunTest, ADueTimeDuringAUsersRunRunsAfterItWithoutAReport) {
-  Write("user/a.htm", "one");
-  Write("user/b.htm", "two");
-  Write("scheduled/c.htm", "three");
-  Window& w = *window_;
-  w.编辑框默认文件夹路径.SetText(W(Path("scheduled")));
-  SetRunFolderChooser([this](const CWString&, const CWString&) { return W(Path("user")); });
+int64_t g_scheduleNow = 0;
+int64_t ScheduleNow() { return g_scheduleNow; }
+const int64_t kMorning = Local(2022, 3, 15, 8, 0, 0);
+
+// The schedule of the window's panel, running on a clock of the test's.
+class ScheduledRunTest : public JobRunTest {
+ protected:
+  void SetUp() override {
+    JobRunTest::SetUp();
+    SetManualClocks(true);
+    g_scheduleNow = kMorning - 2;
+    rg_CorvaneRiJiShiJianLei::SetClock(&ScheduleNow);
+    Write("user/a.htm", "one");
+    Write("user/b.htm", "two");
+    Write("scheduled/c.htm", "three");
+    window_->编辑框默认文件夹路径.SetText(W(Path("scheduled")));
+    SetRunFolderChooser([this](const CWString&, const CWString&) { return W(Path("user")); });
+  }
+  void TearDown() override {
+    rg_CorvaneRiJiShiJianLei::SetClock(nullptr);
+    SetManualClocks(false);
+    JobRunTest::TearDown();
+  }
+  Panel& Schedule() { return window_->Corvane计划任务; }
+  // The user starts the schedule with these time points.
+  void StartSchedule(const std::vector<const char16_t*>& points) {
+    for (const char16_t* p : points) Schedule().TimeList.InsertItem(-1, p, 0, -1, 0, 1);
+    Schedule().OnButtonClick(&Schedule().RunButton);
+    ASSERT_FALSE(Schedule().IsIdle());
+  }
+  // One tick of the schedule's clock at `seconds`.
+  void TickAt(int64_t seconds) {
+    g_scheduleNow = seconds;
+    AdvanceClocks(1000);
+  }
+  int Reports() const {
+    int n = 0;
+    for (const auto& r : boxes_.Requests()) n += r.text.ToUtf8().find("翻译完成") == 0 ? 1 : 0;
+    return n;
+  }
+  size_t ScheduledOutputs() { return TreeContents(Path("scheduled/翻译结果")).size(); }
+};
+
+TEST_F(ScheduledRunTest, ADueTimeDuringAUsersRunRunsAfterItWithoutAReport) {
+  StartSchedule({u"08:00:00"});
   service_->SetLatencyMs(60);
-  WhenRequests(1, [&] { w.RunScheduledTask(); });
+  WhenRequests(1, [&] { TickAt(kMorning); });
   ClickStart();
   EXPECT_TRUE(Idle());
   // The user's run reported; the scheduled one ran after it, silently.
-  int reports = 0;
-  for (const auto& r : boxes_.Requests()) reports += r.text.ToUtf8().find("翻译完成") == 0 ? 1 : 0;
-  EXPECT_EQ(reports, 1);
-  EXPECT_EQ(TreeContents(Path("scheduled/翻译结果")).size(), 1u);
+  EXPECT_EQ(Reports(), 1);
+  EXPECT_EQ(ScheduledOutputs(), 1u);
   EXPECT_EQ(TreeContents(Path("user/翻译结果")).size(), 2u);
+  EXPECT_EQ(Schedule().RunButton.GetCaption(), u"停止");
+}
+
+TEST_F(ScheduledRunTest, ADueTimeDuringACancelledDialogRunsOnceItCloses) {
+  StartSchedule({u"08:00:00", u"08:00:01"});
+  Window& w = *window_;
+  // The folder dialog, then the file dialog (Ctrl held), each cancelled.
+  SetRunFolderChooser([&](const CWString&, const CWString&) {
+    TickAt(kMorning);
+    return CWString();
+  });
+  ClickStart();
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(ScheduledOutputs(), 1u);
+  EXPECT_EQ(Reports(), 0);
+
+  fs::remove_all(Path("scheduled/翻译结果"));
+  CFakeInputState keys;
+  keys.SetKeyDown(kVkControl, true);
+  SetOpenFileResponder([&](const OpenFileRequest&) {
+    TickAt(kMorning + 1);
+    return std::vector<CWString>();
+  });
+  ClickStart();
+  keys.SetKeyDown(kVkControl, false);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(ScheduledOutputs(), 1u);
+  EXPECT_EQ(Reports(), 0);
+  EXPECT_EQ(w.Corvane计划任务.TimeList.GetItemExpandState(1), 1);
+}
+
+TEST_F(ScheduledRunTest, AStoppedScheduleForgetsItsWaitingDueTime) {
+  StartSchedule({u"08:00:00"});
+  service_->SetLatencyMs(60);
+  WhenRequests(1, [&] {
+    TickAt(kMorning);
+    Schedule().OnButtonClick(&Schedule().RunButton);
+  });
+  ClickStart();
+  EXPECT_TRUE(Idle());
+  EXPECT_TRUE(Schedule().IsIdle());
+  EXPECT_EQ(Reports(), 1);
+  EXPECT_EQ(ScheduledOutputs(), 0u);
+}
+
+TEST_F(ScheduledRunTest, AWaitingDueTimeHoldsTheScheduleWhileItRuns) {
+  StartSchedule({u"08:00:00", u"08:00:30"});
+  service_->SetLatencyMs(60);
+  WhenRequests(1, [&] { TickAt(kMorning); });
+  std::vector<std::string> captions;
+  std::vector<int32_t> intervals;
+  // The user's two files, then the scheduled one: a point that falls due
+  // meanwhile is skipped.
+  WhenRequests(3, [&] {
+    captions.push_back(Schedule().RunButton.GetCaption().ToUtf8());
+    intervals.push_back(Schedule().TickClock.GetInterval());
+    TickAt(kMorning + 30);
+  });
+  ClickStart();
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(captions, (std::vector<std::string>{"正在执行中"}));
+  EXPECT_EQ(intervals, (std::vector<int32_t>{0}));
+  EXPECT_EQ(service_->RequestCount(), 3u);
+  EXPECT_EQ(Schedule().TimeList.GetItemExpandState(1), 0);
+  EXPECT_EQ(Schedule().RunButton.GetCaption(), u"停止");
+  EXPECT_EQ(Schedule().TickClock.GetInterval(), 1000);
+  TickAt(kMorning + 31);
+  EXPECT_EQ(service_->RequestCount(), 3u);
 }
 
 TEST_F(JobRunTest, SingleModeTranslatesTheSourceBoxAndSummarises) {

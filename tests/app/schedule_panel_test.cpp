@@ -502,6 +502,13 @@ TEST_F(SchedulePanelShownTest, ClickingARowShowsItAndItsBoxUnticksIt) {
   TickAt(kMorning);
   TickAt(kMorning + 1);
   EXPECT_EQ(log.texts, (std::vector<std::string>{"08:00:01"}));
+  // While the schedule runs, a clicked row leaves the time shown.
+  SimulateClick(list.itemCanvas, SimulatedButton::kLeft, list.rowLabelStart[0] + 2, rowY(0));
+  PumpEvents();
+  EXPECT_EQ(list.GetSelectedItem(), 0);
+  EXPECT_EQ(Edit(), "08:00:01");
+  Click(panel.RunButton);
+  EXPECT_EQ(Edit(), "08:00:00");
 }
 
 TEST_F(SchedulePanelShownTest, CopiesAndStreamsItsPropertiesAndItsList) {

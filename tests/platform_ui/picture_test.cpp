@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "platform/ui/application.h"
 
 TEST(PictureTest, EveryNumberedPictureLoadsAtTheSizeItsUsersExpect) {
@@ -34,6 +38,85 @@ TEST(PictureTest, EveryNumberedPictureLoadsAtTheSizeItsUsersExpect) {
     EXPECT_EQ(white, 0) << id;
     EXPECT_EQ(p.GetAlpha(0, 0), 0) << id;
   }
+}
+
+namespace {
+
+// The near-white writing of a picture, row by row.
+using Mask = std::vector<std::vector<bool>>;
+Mask WritingOf(const rg_WeiTuDuiXiangLei& p) {
+  Mask mask(p.GetHeight(), std::vector<bool>(p.GetWidth()));
+  for (int y = 0; y < p.GetHeight(); ++y)
+    for (int x = 0; x < p.GetWidth(); ++x) {
+      const ColorRef c = p.GetPixel(x, y);
+      mask[y][x] = p.GetAlpha(x, y) >= 0x80 && (c & 0xFF) >= 0xD0 && ((c >> 8) & 0xFF) >= 0xD0 &&
+                   ((c >> 16) & 0xFF) >= 0xD0;
+    }
+  return mask;
+}
+
+// Separate pieces of the writing (side by side counts as touching) of at
+// least three pixels.
+int PiecesOf(Mask mask) {
+  int pieces = 0;
+  for (size_t y0 = 0; y0 < mask.size(); ++y0)
+    for (size_t x0 = 0; x0 < mask[y0].size(); ++x0) {
+      if (!mask[y0][x0]) continue;
+      int size = 0;
+      std::vector<std::pair<size_t, size_t>> todo{{y0, x0}};
+      mask[y0][x0] = false;
+      while (!todo.empty()) {
+        const auto [y, x] = todo.back();
+        todo.pop_back();
+        ++size;
+        const std::pair<size_t, size_t> next[] = {{y - 1, x}, {y + 1, x}, {y, x - 1}, {y, x + 1}};
+        for (const auto& [ny, nx] : next) {
+          if (ny < mask.size() && nx < mask[ny].size() && mask[ny][nx]) {
+            mask[ny][nx] = false;
+            todo.emplace_back(ny, nx);
+          }
+        }
+      }
+      pieces += size >= 3;
+    }
+  return pieces;
+}
+
+// Pixels where exactly one of two writings shows, the two pictures laid
+// centre on centre.
+int Difference(const Mask& a, const Mask& b) {
+  const int h = static_cast<int>(std::min(a.size(), b.size()));
+  const int w = static_cast<int>(std::min(a[0].size(), b[0].size()));
+  const int ay = (static_cast<int>(a.size()) - h) / 2, by = (static_cast<int>(b.size()) - h) / 2;
+  const int ax = (static_cast<int>(a[0].size()) - w) / 2;
+  const int bx = (static_cast<int>(b[0].size()) - w) / 2;
+  int n = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) n += a[ay + y][ax + x] != b[by + y][bx + x];
+  return n;
+}
+
+}  // namespace
+
+// The engine buttons' pictures (Baidu, Youdao, Sogou, Google) are written
+// with their names, four characters each, and no two read alike.
+TEST(PictureTest, TheEngineMarksAreWrittenAndDifferPairwise) {
+  const int ids[] = {500, 501, 502, 507};
+  std::vector<Mask> writing;
+  for (int id : ids) {
+    writing.push_back(WritingOf(CAppInstance::LoadPictureResource(id)));
+    EXPECT_GE(PiecesOf(writing.back()), 4) << id;
+  }
+  for (size_t i = 0; i < writing.size(); ++i)
+    for (size_t j = i + 1; j < writing.size(); ++j) {
+      int smaller = 0;
+      for (const Mask* m : {&writing[i], &writing[j]}) {
+        int n = 0;
+        for (const auto& row : *m) n += static_cast<int>(std::count(row.begin(), row.end(), true));
+        smaller = smaller == 0 ? n : std::min(smaller, n);
+      }
+      EXPECT_GT(Difference(writing[i], writing[j]), smaller / 4) << ids[i] << " " << ids[j];
+    }
 }
 
 TEST(PictureTest, MissingNumbersGiveAnEmptyPicture) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/desktop_shell.h"
 #include "platform/os/process_launcher.h"
 #include "tests/common/test_env.h"
 
@@ -368,6 +369,7 @@ TEST(ShellTest, ShowInExplorerAsksTheFileManager) {
   launcher.programs = {"gdbus", "dbus-send"};
   LauncherScope scope(&launcher);
   EXPECT_TRUE(ShowInExplorer(u"/tmp/译 a,b'.txt"));
+  WaitForFileManagerCalls();
   ASSERT_EQ(launcher.ran.size(), 1u);
   const std::vector<std::string>& argv = launcher.ran[0];
   ASSERT_GE(argv.size(), 3u);
@@ -396,6 +398,7 @@ TEST(ShellTest, ShowInExplorerFallsBackToTheFolder) {
     launcher.runResult = c.runResult;
     LauncherScope scope(&launcher);
     EXPECT_TRUE(ShowInExplorer(u"/srv/out/page.htm"));
+    WaitForFileManagerCalls();
     ASSERT_EQ(launcher.ran.size(), c.runs);
     if (c.runs) {
       EXPECT_EQ(launcher.ran[0][0], c.tool);
@@ -410,6 +413,7 @@ TEST(ShellTest, DbusSendArguments) {
   launcher.programs = {"dbus-send"};
   LauncherScope scope(&launcher);
   EXPECT_TRUE(ShowInExplorer(u"/a/b.txt"));
+  WaitForFileManagerCalls();
   ASSERT_EQ(launcher.ran.size(), 1u);
   const std::vector<std::string>& argv = launcher.ran[0];
   EXPECT_EQ(argv[argv.size() - 2], "array:string:file:///a/b.txt");
@@ -423,6 +427,7 @@ TEST(ShellTest, RelativePathIsMadeAbsolute) {
   std::string here = cwd;
   free(cwd);
   EXPECT_TRUE(ShowInExplorer(u"rel/x.txt"));
+  WaitForFileManagerCalls();
   ASSERT_EQ(launcher.started.size(), 1u);
   EXPECT_EQ(launcher.started[0][1], (here == "/" ? "" : here) + "/rel");
 }
