@@ -33,10 +33,6 @@ bool IsBlankReference(std::u16string_view r) {
 
 // The reference-shaped stretch at s[at] == "&": the letters, digits and "#"
 // after it, and the ";" that ends them.
-bool IsReferenceUnit(char16_t c) {
-  return (c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z') || c == u'#';
-}
-
 std::u16string_view ReferenceToken(std::u16string_view s, size_t at) {
   size_t j = at + 1;
   while (j < s.size() && IsReferenceUnit(s[j])) ++j;

@@ -9,6 +9,7 @@
 #include "base/unit_search.h"
 #include "text/html_element_finder.h"
 #include "text/text_helpers.h"
+#include "text/url_html_text.h"
 
 namespace {
 
@@ -22,6 +23,16 @@ bool IsOpeningWeak(char16_t c) { return c == u'“' || c == u'(' || c == u'（';
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// A hard cut at `cut` moved before the character reference it would split
+// ("x&am" | "p;y" would be read as "x&" and ";y"), unless the reference
+// begins the piece.
+int CutBeforeReference(const CWString& line, int start, int cut) {
+  if (!IsReferenceUnit(line[cut]) && line[cut] != u';') return cut;
+  int j = cut - 1;
+  while (j > start && IsReferenceUnit(line[j])) --j;
+  return j > start && line[j] == u'&' ? j : cut;
+}
 
 // Positions at which a line longer than `limit` is cut.
 std::vector<int> CutPositions(const CWString& line, int limit) {
@@ -40,10 +51,14 @@ std::vector<int> CutPositions(const CWString& line, int limit) {
         cut = later - start >= 3 ? later : i + 1;
         if (weak > best) weak = -1;
       }
-      // A hard cut never splits a surrogate pair.
-      if (cut == i + 1 && cut < n && IsHighSurrogate(line[i]) && IsLowSurrogate(line[cut]) &&
-          cut - 1 > start)
-        --cut;
+      // A hard cut never splits a surrogate pair or a character reference.
+      if (cut == i + 1 && cut < n) {
+        if (IsHighSurrogate(line[i]) && IsLowSurrogate(line[cut])) {
+          if (cut - 1 > start) --cut;
+        } else {
+          cut = CutBeforeReference(line, start, cut);
+        }
+      }
       cuts.push_back(cut);
       start = cut;
       best = -1;

@@ -47,6 +47,18 @@ TEST(SentenceLinesTest, CutsLongLines) {
       {"decimal point is no mark", decimal, 2000, {2000, 500}},
       {"full stop then blank", stopBlank, 2000, {1002, 1498}},
       {"three pieces", Repeat(u'x', 25), 10, {10, 10, 5}},
+      // A hard cut never splits a character reference: it comes before it,
+      // unless the reference begins the piece.
+      {"hard cut before a reference",
+       Repeat(u'a', 1997) + u"&amp;" + Repeat(u'b', 498),
+       2000,
+       {1997, 503}},
+      {"hard cut before its semicolon",
+       Repeat(u'a', 1993) + u" &#8212;" + Repeat(u'b', 500),
+       2000,
+       {1994, 507}},
+      {"hard cut after a whole reference", Repeat(u'a', 1995) + u"&amp;b", 2000, {2000, 1}},
+      {"reference-shaped from the piece's start", u"&" + Repeat(u'a', 2499), 2000, {2000, 500}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PieceLengths(SplitIntoSentenceLines(c.line, c.limit)), c.pieces) << c.what;

@@ -245,6 +245,35 @@ TEST_F(TranslatorTest, BatchSizesAndProgressPercents) {
   SetTranslationProgressHandler(nullptr);
 }
 
+// A line cut hard at the batch limit is cut before a character reference
+// that the limit falls inside, never between its "&" and its ";".
+TEST_F(TranslatorTest, AHardCutNeverSplitsAReference) {
+  const struct {
+    int engine;
+    int words;  // of five characters: the reference's "&" stands at the limit less four
+    const char16_t* reference;
+    const char16_t* decoded;
+    const char16_t* written;
+  } cases[] = {
+      {1, 399, u"&amp;", u"&", u"&amp;"},
+      {1, 399, u"&#8212;", u"\u2014", u"\u2014"},
+      {4, 99, u"&amp;", u"&", u"&amp;"},
+      {4, 99, u"&#8212;", u"\u2014", u"\u2014"},
+  };
+  for (const auto& c : cases) {
+    TranslationSettings.engineIndex = c.engine;
+    CWString words;
+    for (int i = 0; i < c.words; ++i) words += u"word ";
+    engine.calls.clear();
+    EXPECT_EQ(Run(u"<p>" + words + u"x" + c.reference + u"y more words</p>"),
+              u"<p>" + words + u"x" + c.written + u"y more words</p>");
+    // The body goes out from its end: the second piece first.
+    ASSERT_EQ(engine.calls.size(), 2u) << c.engine << " " << CWString(c.reference);
+    EXPECT_EQ(engine.calls[0].batch, c.decoded + CWString(u"y more words"));
+    EXPECT_EQ(engine.calls[1].batch, words + u"x");
+  }
+}
+
 TEST_F(TranslatorTest, FeeIsRoundedToThreeDecimals) {
   TranslationSettings.engineIndex = 1;  // 0.000049 per character
   CWString doc;
