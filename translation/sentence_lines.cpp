@@ -296,6 +296,12 @@ int TagEndSkippingQuotes(const std::u16string& t, int s) {
   return gt ? static_cast<int>(gt - d) + 1 : -1;
 }
 
+// Whether the unit after a "<" (the low half of its key) can begin a tag.
+bool OpensTag(uint32_t key) {
+  const uint32_t c = key & 0xFFFF;
+  return (c >= u'a' && c <= u'z') || c == u'/' || c == u'!' || c == u'?';
+}
+
 // Whether a quoted value of the tag at s runs past the ">" at g.
 bool QuoteSpansPast(const std::u16string& t, int s, int g) {
   const std::u16string_view text(t);
@@ -384,7 +390,9 @@ std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text,
   // Tags: a tag ends at the first ">" with no "<" between it and the "<" or
   // ">" looked at before it, which counts nested pairs of angle brackets.
   // Brackets inside a quoted value count for nothing: «title="a > b"» would
-  // otherwise end the tag and leave its rest to be translated.
+  // otherwise end the tag and leave its rest to be translated. A tag begins
+  // only where a "<" is followed by a letter, "/", "!" or "?": any other "<"
+  // is text, as HTML reads it («if a < b»).
   if (!(includeTags == u"-1")) {
     std::set<CWString> include, exclude;
     for (const CWString& tag : SplitText(includeTags, u",", true, true)) include.insert(tag);
@@ -395,7 +403,7 @@ std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text,
     size_t li = 0, gi = 0;
     int pos = 0;
     for (;;) {
-      while (li < lts.size() && lts[li] < pos) ++li;
+      while (li < lts.size() && (lts[li] < pos || !OpensTag(ltKeys[li]))) ++li;
       if (li == lts.size()) break;
       const int s = lts[li];
       while (gi < gts.size() && gts[gi] <= s) ++gi;

@@ -102,7 +102,12 @@ TEST(BlankHtmlMarkupTest, Cases) {
       {u"<SCRIPT>x</SCRIPT>y", u"", u"", u"script", Blank(18) + u"y"},
       {u"<scripts>x</script>y", u"", u"", u"script", Blank(19) + u"y"},
       {u"<script>x</script >y", u"", u"", u"script", Blank(8) + u"x" + Blank(10) + u"y"},
-      {u"x < y and y > z", u"", u"", u"", u"x " + Blank(11) + u" z"},
+      // Only a letter, "/", "!" or "?" after a "<" begins a tag; any other
+      // "<" is text.
+      {u"x < y and y > z", u"", u"", u"", u"x < y and y > z"},
+      {u"<p>if a < b then c</p>", u"", u"", u"", Blank(3) + u"if a < b then c" + Blank(4)},
+      {u"1<2, <中>, <> and <=<br>", u"", u"", u"", u"1<2, <中>, <> and <=" + Blank(4)},
+      {u"<!-- c --><?x?></ b><B>", u"", u"", u"", Blank(10) + Blank(5) + Blank(5) + Blank(3)},
       {u"<a title=\"<b>x</b>\">t</a>", u"", u"", u"", Blank(20) + u"t" + Blank(4)},
       {u"<b>1</b><i>2</i><u>3</u>", u"b,i", u"", u"",
        Blank(3) + u"1" + Blank(4) + Blank(3) + u"2" + Blank(4) + u"<u>3</u>"},

@@ -462,6 +462,18 @@ TEST_F(TranslatorTest, UnmatchedSegmentGoesThroughTheMessageBoxHook) {
   EXPECT_EQ(shown[0], u"信息:stranger");
 }
 
+// A "<" that no letter, "/", "!" or "?" follows is text, with or without a
+// kept keyword that makes the lines come from the masked copy.
+TEST_F(TranslatorTest, ALessThanSignBeforeABlankIsText) {
+  engine.reply = Wrap;
+  EXPECT_EQ(Run(u"<p>if a < b then c</p><p>x <3 y<br>z</p>"),
+            u"<p>【if a &lt; b then c】</p><p>【x &lt;3 y】<br>【z】</p>");
+  ASSERT_EQ(engine.calls.size(), 1u);
+  EXPECT_EQ(engine.calls[0].batch, u"z\r\nx <3 y\r\nif a < b then c");
+  g_KeywordFilter.WordList.Add(u"then");
+  EXPECT_EQ(Run(u"<p>if a < b then c</p>"), u"<p>【if a &lt; b】 then 【c】</p>");
+}
+
 TEST_F(TranslatorTest, PauseIsCutShortByAStop) {
   TranslationSettings.intervalSeconds = 1e9;  // clamped to an hour
   std::thread stopper([] {
