@@ -151,10 +151,10 @@ class DistinctTexts {
   size_t blockSize_ = 0, blockUsed_ = 0;
 };
 
-// A text as it goes into the distinct list: references decoded, a line break
-// that decoding produced turned into a blank (a batch holds one text per
-// line), then trimmed. The result views `raw`, or `scratch` when decoding
-// changed something (`inScratch` says which).
+// A text as it goes into the distinct list: references decoded, except that
+// a reference to a line break stays as it is written (a batch holds one text
+// per line), then trimmed. The result views `raw`, or `scratch` when
+// decoding changed something (`inScratch` says which).
 std::u16string_view CleanText(std::u16string_view raw, CWString& scratch, bool& inScratch);
 
 // Cleans texts and numbers them a few behind, so that the table slot of each
@@ -306,8 +306,11 @@ CWString DecodedSegment(const CWString& raw);
 void TrimBlankRange(const char16_t* d, int& b, int& e);
 
 // Appends the text with "&", the double quote, "<" and ">" written as
-// references, except that a reference which stands undecoded in `source`
-// (the place the text replaces) is written as it stands.
+// references, except that a reference which the text sent for `source` (the
+// stretch the text replaces) held as it is written, undecoded or a line
+// break, is written as it stands; where that text also held the same
+// characters from an escaped "&", each occurrence takes its source's form in
+// turn.
 void AppendHtmlEscaped(CWString& out, std::u16string_view s, std::u16string_view source);
 
 }  // namespace document_pass

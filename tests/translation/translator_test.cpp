@@ -418,12 +418,41 @@ TEST_F(TranslatorTest, EachLineIsReplacedWhereItStands) {
   EXPECT_EQ(Run(u"ab\r\nb\r\nab"), u"【ab】\r\n【b】\r\n【ab】");
 }
 
-TEST_F(TranslatorTest, LineBreaksFromReferencesBecomeBlanks) {
+// A batch holds one text per line, so a line break written as a reference
+// is sent as it is written, and comes back as it stood: code blocks keep
+// their lines.
+TEST_F(TranslatorTest, LineBreaksWrittenAsReferencesComeBackAsTheyStood) {
+  const struct {
+    const char16_t* doc;
+    const char16_t* sent;
+  } cases[] = {
+      {u"<pre>one&#10;two</pre>", u"one&#10;two"},
+      {u"<p title=\"x&#10;y\">z</p>", u"x&#10;y\r\nz"},
+      {u"a&#13;&#10;b&#x000A;c&#010;d&#x000d;e", u"a&#13;&#10;b&#x000A;c&#010;d&#x000d;e"},
+      // Left alone by the decoding, and so as it stood already.
+      {u"<p>a&#xA;b</p>", u"a&#xA;b"},
+  };
+  for (const auto& c : cases) {
+    engine.calls.clear();
+    EXPECT_EQ(Run(c.doc), c.doc);
+    ASSERT_EQ(engine.calls.size(), 1u) << CWString(c.doc);
+    EXPECT_EQ(engine.calls[0].batch, c.sent);
+  }
   engine.reply = Wrap;
-  CWString out = Run(u"a&#10;b\r\nc");
-  ASSERT_EQ(engine.calls.size(), 1u);
-  EXPECT_EQ(engine.calls[0].batch, u"c\r\na b");
-  EXPECT_EQ(out, u"【a b】\r\n【c】");
+  EXPECT_EQ(Run(u"<pre>one&#10;two</pre>"), u"<pre>【one&#10;two】</pre>");
+}
+
+// A text that holds a reference the decoding leaves as it stands and the
+// escaped form of the same reference gives each back in its own form.
+TEST_F(TranslatorTest, AReferenceAndItsEscapedFormKeepTheirForms) {
+  for (const char16_t* doc : {u"<p>&#x41; is written &amp;#x41; in HTML</p>",
+                              u"<p>&amp;#x41; is how &#x41; is written</p>",
+                              u"<img title=\"&amp;hellip; shows &hellip;\">",
+                              u"<pre>a&#10;b is written a&amp;#10;b</pre>"})
+    EXPECT_EQ(Run(doc), doc);
+  engine.reply = Wrap;
+  EXPECT_EQ(Run(u"<p>&#x41; is written &amp;#x41;</p>"),
+            u"<p>【&#x41; is written &amp;#x41;】</p>");
 }
 
 TEST_F(TranslatorTest, EchoedSegmentsThatDifferArePlacedByPosition) {
