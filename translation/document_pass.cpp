@@ -196,9 +196,11 @@ bool ScanOnce(const CWString& text, bool stopAtNbsp, ScannedDocument& scan) {
 // The values of the "alt" names and then of the "title" names: each value
 // becomes its own place, its ends trimmed of blanks, its texts numbered in
 // order. Places come out in document order.
-void CollectAttributeValues(const ScannedDocument& scan, int limit, AheadNumbering& numbering,
-                            CollectedTexts& texts) {
+void CollectAttributeValues(const ScannedDocument& scan, int limit, const CWString* maskedValues,
+                            AheadNumbering& numbering, CollectedTexts& texts) {
   const CWString& work = scan.Work();
+  // A kept keyword stands blanked here, so that it falls between the pieces.
+  const CWString& cutFrom = maskedValues ? *maskedValues : work;
   for (int k = 0; k < 2; ++k) {
     std::vector<TextPlace> found;
     // A name inside a value taken already is part of that value.
@@ -225,7 +227,7 @@ void CollectAttributeValues(const ScannedDocument& scan, int limit, AheadNumberi
           ++place.count;
         }
       };
-      const std::u16string_view value(work.Data() + b, static_cast<size_t>(e - b));
+      const std::u16string_view value(cutFrom.Data() + b, static_cast<size_t>(e - b));
       if (value.size() <= static_cast<size_t>(limit) &&
           value.find_first_of(u"\r\n") == std::u16string_view::npos) {
         // A short value on one line is one piece: the cutting would only trim it.
@@ -425,17 +427,35 @@ ScannedDocument ScanDocument(const CWString& document) {
   return scan;
 }
 
-std::optional<CWString> MaskKeptKeywords(const CWString& work) {
+KeywordMasks MaskKeptKeywords(const ScannedDocument& scan) {
+  const CWString& work = scan.Work();
+  KeywordMasks masks;
   rg_HuChiZiDongSuoLei g(g_HandOverLock);
-  if (g_KeywordFilter.WordList.IsEmpty()) return std::nullopt;
-  return g_KeywordFilter.ReplaceWords(
+  if (g_KeywordFilter.WordList.IsEmpty()) return masks;
+  masks.body = g_KeywordFilter.ReplaceWords(
       BlankHtmlMarkup(work, CWString(), CWString(), kHiddenElements, u"\r\n"), u"\n");
+  // Each value on its own, as the body's words are found in its visible
+  // text; values never overlap (each ends at the first quote after it).
+  for (int k = 0; k < 2; ++k) {
+    for (const ScannedDocument::AttributeAt& named : scan.namedAt[k]) {
+      const int start = named.start + kNames[k].Length() + 2;
+      if (named.valueEnd <= start) continue;
+      const CWString value = work.Mid(start, named.valueEnd - start);
+      const CWString masked = g_KeywordFilter.ReplaceWords(value, u"\n");
+      if (masked == value) continue;
+      if (!masks.values) masks.values = work;
+      // The replacement keeps every position.
+      masks.values->Str().replace(static_cast<size_t>(start), masked.Str().size(), masked.Str());
+    }
+  }
+  return masks;
 }
 
-CollectedTexts CollectTexts(const ScannedDocument& scan, int limit, const CWString* masked) {
+CollectedTexts CollectTexts(const ScannedDocument& scan, int limit, const CWString* masked,
+                            const CWString* maskedValues) {
   CollectedTexts texts(static_cast<size_t>(scan.Work().Length() / 64) + 16);
   AheadNumbering numbering(texts.distinct);
-  CollectAttributeValues(scan, limit, numbering, texts);
+  CollectAttributeValues(scan, limit, maskedValues, numbering, texts);
   numbering.Finish();
   const int attributeTexts = texts.distinct.Count();
   CollectBodyLines(scan, limit, masked, numbering, texts);

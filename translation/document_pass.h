@@ -237,10 +237,17 @@ struct ScannedDocument {
 // outlive the result.
 ScannedDocument ScanDocument(const CWString& document);
 
-// The work text with markup and kept keywords blanked, when kept keywords
-// exist (read under the hand-over lock); without them the lines are found
-// between the markup and no copy is needed.
-std::optional<CWString> MaskKeptKeywords(const CWString& work);
+// The copies of the work text that keep the kept keywords (read under the
+// hand-over lock) out of the texts; none without kept keywords, when the
+// lines are found between the markup.
+struct KeywordMasks {
+  // Markup and kept keywords blanked, for the body lines.
+  std::optional<CWString> body;
+  // The kept keywords of each double-quoted "alt" and "title" value blanked,
+  // the rest as it stands; none when no value holds one.
+  std::optional<CWString> values;
+};
+KeywordMasks MaskKeptKeywords(const ScannedDocument& scan);
 
 // Every text of a pass and the places it goes to. The texts are numbered in
 // sending order: the "alt" values, then the "title" values, then the body
@@ -260,9 +267,11 @@ struct CollectedTexts {
 };
 
 // Collects the texts of the scanned work text, cut at the batch limit.
-// `masked` is MaskKeptKeywords' copy, or null to find the lines between the
-// markup.
-CollectedTexts CollectTexts(const ScannedDocument& scan, int limit, const CWString* masked);
+// `masked` is MaskKeptKeywords' body copy, or null to find the lines between
+// the markup; `maskedValues` its values copy, or null when no value holds a
+// kept keyword.
+CollectedTexts CollectTexts(const ScannedDocument& scan, int limit, const CWString* masked,
+                            const CWString* maskedValues = nullptr);
 
 // The translations of a pass end to end in one buffer, with where each lies:
 // a string per text would scatter hundreds of thousands of small blocks.

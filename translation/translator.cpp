@@ -199,9 +199,10 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
 
   const ScannedDocument scan = ScanDocument(document);
   const CWString& work = scan.Work();
-  const std::optional<CWString> masked = MaskKeptKeywords(work);
+  const KeywordMasks masks = MaskKeptKeywords(scan);
   const CollectedTexts texts =
-      CollectTexts(scan, EngineBatchLimit(engineIndex), masked ? &*masked : nullptr);
+      CollectTexts(scan, EngineBatchLimit(engineIndex), masks.body ? &*masks.body : nullptr,
+                   masks.values ? &*masks.values : nullptr);
   // Nothing to translate: the document comes back as it is.
   if (texts.distinct.Count() == 0) return work;
 

@@ -211,6 +211,18 @@ TEST_F(TranslatorTest, KeptKeywordsStayInPlaceAndAreNotSent) {
   for (const Call& c : engine.calls) EXPECT_FALSE(c.batch.Contains(u"Lumitra"));
 }
 
+// Kept keywords stay out of "alt" and "title" values as out of the body.
+TEST_F(TranslatorTest, KeptKeywordsStayInAttributeValues) {
+  engine.reply = Wrap;
+  g_KeywordFilter.WordList.Add(u"Python");
+  EXPECT_EQ(Run(u"<a title=\"Python Module Index\" href=\"i.html\">Python docs</a>"
+                u"<img alt=\"Python\"><img alt=\"A Python, a snake\">"),
+            u"<a title=\"Python 【Module Index】\" href=\"i.html\">Python 【docs】</a>"
+            u"<img alt=\"Python\"><img alt=\"【A】 Python【, a snake】\">");
+  ASSERT_FALSE(engine.calls.empty());
+  for (const Call& c : engine.calls) EXPECT_FALSE(c.batch.Contains(u"Python")) << c.batch;
+}
+
 TEST_F(TranslatorTest, BatchSizesAndProgressPercents) {
   struct Received {
     std::vector<int> percents;
