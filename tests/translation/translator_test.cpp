@@ -503,6 +503,38 @@ TEST_F(TranslatorTest, UnmatchedSegmentGoesThroughTheMessageBoxHook) {
   EXPECT_EQ(shown[0], u"信息:stranger");
 }
 
+// Nobody watches a batch run: a reply naming a source that its batch never
+// held fails the translation there, without a box and without sending the
+// batches left.
+TEST_F(TranslatorTest, AnUnsentSourceFailsABatchRunWithoutABox) {
+  std::vector<CWString> shown;
+  UiHooks hooks;
+  hooks.messageBox = [&](const CWString& text, const CWString&, uint32_t) {
+    shown.push_back(text);
+    return 1;
+  };
+  SetUiHooks(hooks);
+  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
+    for (const CWString& line : SplitText(batch, u"\r\n")) {
+      s.Add(line);
+      t.Add(Wrap(line));
+    }
+    s.Add(u"stranger");
+    t.Add(u"S");
+  };
+  CWString text = NumberedLines(45);
+  int32_t failed = -1;
+  tr.Translate(text, count, fee, 3, failed);
+  EXPECT_EQ(text, u"翻译失败：服务返回了未发送的原文");
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(engine.calls.size(), 1u);
+  EXPECT_TRUE(shown.empty());
+  // In single mode the box shows the source and the pass goes on.
+  engine.calls.clear();
+  EXPECT_EQ(Run(u"a\nb"), u"【a】\n【b】");
+  EXPECT_EQ(shown, std::vector<CWString>{u"stranger"});
+}
+
 // A "<" that no letter, "/", "!" or "?" follows is text, with or without a
 // kept keyword that makes the lines come from the masked copy.
 TEST_F(TranslatorTest, ALessThanSignBeforeABlankIsText) {
