@@ -24,10 +24,13 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// A hard cut at `cut` moved before the character reference it would split
-// ("x&am" | "p;y" would be read as "x&" and ";y"), unless the reference
-// begins the piece.
-int CutBeforeReference(const CWString& line, int start, int cut) {
+// A cut at `cut` moved back so that it splits neither a surrogate pair nor a
+// character reference ("x&am" | "p;y" would be read as "x&" and ";y"; a full
+// stop's break falls after the unit that follows it, which may be a "&"),
+// unless the piece would be left empty.
+int CutOutsideUnits(const CWString& line, int start, int cut) {
+  if (cut <= start + 1 || cut >= line.Length()) return cut;
+  if (IsHighSurrogate(line[cut - 1]) && IsLowSurrogate(line[cut])) return cut - 1;
   if (!IsReferenceUnit(line[cut]) && line[cut] != u';') return cut;
   int j = cut - 1;
   while (j > start && IsReferenceUnit(line[j])) --j;
@@ -51,14 +54,7 @@ std::vector<int> CutPositions(const CWString& line, int limit) {
         cut = later - start >= 3 ? later : i + 1;
         if (weak > best) weak = -1;
       }
-      // A hard cut never splits a surrogate pair or a character reference.
-      if (cut == i + 1 && cut < n) {
-        if (IsHighSurrogate(line[i]) && IsLowSurrogate(line[cut])) {
-          if (cut - 1 > start) --cut;
-        } else {
-          cut = CutBeforeReference(line, start, cut);
-        }
-      }
+      cut = CutOutsideUnits(line, start, cut);
       cuts.push_back(cut);
       start = cut;
       best = -1;

@@ -59,6 +59,15 @@ TEST(SentenceLinesTest, CutsLongLines) {
        {1994, 507}},
       {"hard cut after a whole reference", Repeat(u'a', 1995) + u"&amp;b", 2000, {2000, 1}},
       {"reference-shaped from the piece's start", u"&" + Repeat(u'a', 2499), 2000, {2000, 500}},
+      // A full stop's break, after the unit that follows it, moves back alike.
+      {"full stop before a reference",
+       Repeat(u'a', 1997) + u".&#10;" + Repeat(u'b', 500),
+       2000,
+       {1998, 505}},
+      {"full stop before a surrogate pair",
+       Repeat(u'a', 1000) + u".\U0001F600" + Repeat(u'b', 1497),
+       2000,
+       {1001, 1499}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PieceLengths(SplitIntoSentenceLines(c.line, c.limit)), c.pieces) << c.what;
