@@ -115,11 +115,22 @@ class TranslatorTest : public ::testing::Test {
     tr.Translate(text, count, fee, -1);
     return text;
   }
+  // From here on message boxes are recorded in `boxes` (caption, then text)
+  // and answered at once.
+  void RecordMessageBoxes() {
+    UiHooks hooks;
+    hooks.messageBox = [this](const CWString& text, const CWString& caption, uint32_t) {
+      boxes.push_back(caption + text);
+      return 1;
+    };
+    SetUiHooks(hooks);
+  }
 
   rg_CorvaneFanYiLei tr;
   FakeEngine engine;
   int32_t count = -1;
   double fee = -1;
+  std::vector<CWString> boxes;
 };
 
 }  // namespace
@@ -482,13 +493,7 @@ TEST_F(TranslatorTest, EchoedSegmentsThatDifferArePlacedByPosition) {
 }
 
 TEST_F(TranslatorTest, UnmatchedSegmentGoesThroughTheMessageBoxHook) {
-  std::vector<CWString> shown;
-  UiHooks hooks;
-  hooks.messageBox = [&](const CWString& text, const CWString& caption, uint32_t) {
-    shown.push_back(caption + text);
-    return 1;
-  };
-  SetUiHooks(hooks);
+  RecordMessageBoxes();
   engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
     s.Add(u"a");
     s.Add(u"stranger");
@@ -499,21 +504,14 @@ TEST_F(TranslatorTest, UnmatchedSegmentGoesThroughTheMessageBoxHook) {
   };
   CWString out = Run(u"a\nb");
   EXPECT_EQ(out, u"A\nB");
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], u"信息:stranger");
+  EXPECT_EQ(boxes, std::vector<CWString>{u"信息:stranger"});
 }
 
 // Nobody watches a batch run: a reply naming a source that its batch never
 // held fails the translation there, without a box and without sending the
 // batches left.
 TEST_F(TranslatorTest, AnUnsentSourceFailsABatchRunWithoutABox) {
-  std::vector<CWString> shown;
-  UiHooks hooks;
-  hooks.messageBox = [&](const CWString& text, const CWString&, uint32_t) {
-    shown.push_back(text);
-    return 1;
-  };
-  SetUiHooks(hooks);
+  RecordMessageBoxes();
   engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
     for (const CWString& line : SplitText(batch, u"\r\n")) {
       s.Add(line);
@@ -528,11 +526,11 @@ TEST_F(TranslatorTest, AnUnsentSourceFailsABatchRunWithoutABox) {
   EXPECT_EQ(text, u"翻译失败：服务返回了未发送的原文");
   EXPECT_EQ(failed, 1);
   EXPECT_EQ(engine.calls.size(), 1u);
-  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(boxes.empty());
   // In single mode the box shows the source and the pass goes on.
   engine.calls.clear();
   EXPECT_EQ(Run(u"a\nb"), u"【a】\n【b】");
-  EXPECT_EQ(shown, std::vector<CWString>{u"stranger"});
+  EXPECT_EQ(boxes, std::vector<CWString>{u"信息:stranger"});
 }
 
 // A "<" that no letter, "/", "!" or "?" follows is text, with or without a
@@ -676,13 +674,7 @@ TEST_F(TranslatorTest, BlanksAroundATextStayInPlace) {
 // Clients that echo the batch's own lines give sources without escapes: a
 // backslash in a text must not make it equal to another text.
 TEST_F(TranslatorTest, SourcesTakenFromTheBatchMatchTheirOwnText) {
-  std::vector<CWString> shown;
-  UiHooks hooks;
-  hooks.messageBox = [&](const CWString& text, const CWString&, uint32_t) {
-    shown.push_back(text);
-    return 1;
-  };
-  SetUiHooks(hooks);
+  RecordMessageBoxes();
   engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
     for (const CWString& line : SplitText(batch, u"\r\n")) {
       s.Add(line);
@@ -692,7 +684,7 @@ TEST_F(TranslatorTest, SourcesTakenFromTheBatchMatchTheirOwnText) {
   EXPECT_EQ(Run(u"<p><code>0</code> and <code>\\0</code></p>"),
             u"<p><code>【0】</code> 【and】 <code>【\\0】</code></p>");
   EXPECT_EQ(Run(u"m\\n\nm\\\\n"), u"【m\\n】\n【m\\\\n】");
-  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(boxes.empty());
 }
 
 // Texts go out decoded, so what comes back is characters: written into the
