@@ -34,3 +34,9 @@ CWString EscapeQuotedText(const CWString& text);
 // JSON escapes \r \n \t \b \f, and "\" before any other character gives that
 // character). Anything that is not a complete reference or escape is copied.
 CWString DecodeCharEscapes(const CWString& text, int32_t mode);
+
+// Whether c may stand between a reference's "&" and its ";": ASCII letters,
+// digits and "#".
+inline bool IsReferenceUnit(char16_t c) {
+  return (c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z') || c == u'#';
+}

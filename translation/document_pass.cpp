@@ -33,10 +33,6 @@ bool IsBlankReference(std::u16string_view r) {
 
 // The reference-shaped stretch at s[at] == "&": the letters, digits and "#"
 // after it, and the ";" that ends them.
-bool IsReferenceUnit(char16_t c) {
-  return (c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z') || c == u'#';
-}
-
 std::u16string_view ReferenceToken(std::u16string_view s, size_t at) {
   size_t j = at + 1;
   while (j < s.size() && IsReferenceUnit(s[j])) ++j;
@@ -44,20 +40,117 @@ std::u16string_view ReferenceToken(std::u16string_view s, size_t at) {
   return s.substr(at, j - at);
 }
 
-// The reference-shaped stretches of a source that decoding copies as they
-// stand: names outside the entity table, hexadecimal forms other than four
-// digits, a missing ";" before the end of the source. A browser may read
-// them, so they must not come back escaped.
-std::vector<std::u16string_view> UndecodedReferences(std::u16string_view source) {
-  std::vector<std::u16string_view> out;
-  for (size_t i = source.find(u'&'); i != std::u16string_view::npos; i = source.find(u'&', i + 1)) {
-    const std::u16string_view token = ReferenceToken(source, i);
-    if (token.size() == 1) continue;
-    const bool readable = token.back() == u';' || i + token.size() == source.size();
-    if (!readable || DecodeCharEscapes(CWString(token), 1).View() == token) out.push_back(token);
-  }
-  return out;
+// What decoding makes of the reference-shaped stretch `token` at a "&" of a
+// text (`atEnd`: it ends the text, where no ";" is needed): its characters,
+// or nothing when decoding copies the "&" as it stands.
+std::optional<CWString> DecodedReference(std::u16string_view token, bool atEnd) {
+  if (token.size() == 1 || !(token.back() == u';' || atEnd)) return std::nullopt;
+  CWString decoded = DecodeCharEscapes(CWString(token), 1);
+  if (decoded.View() == token) return std::nullopt;
+  return decoded;
 }
+
+bool IsLineBreak(const CWString& s) { return s.Length() == 1 && (s[0] == u'\r' || s[0] == u'\n'); }
+
+// The text sent for `raw`: its references decoded, except one that stands
+// for a line break, which is sent as it is written (a batch holds one text
+// per line) and so comes back as it stood. `written`, when given, receives
+// where each "&" of the result stood as it is in `raw`, that is, was not
+// made by decoding.
+CWString SentText(std::u16string_view raw, std::vector<size_t>* written) {
+  std::u16string out;
+  out.reserve(raw.size());
+  size_t i = 0;
+  for (size_t amp; (amp = raw.find(u'&', i)) != std::u16string_view::npos;) {
+    out.append(raw.substr(i, amp - i));
+    const std::u16string_view token = ReferenceToken(raw, amp);
+    const std::optional<CWString> decoded =
+        DecodedReference(token, amp + token.size() == raw.size());
+    if (decoded && !IsLineBreak(*decoded)) {
+      out += decoded->Str();
+      i = amp + token.size();
+      continue;
+    }
+    if (written) written->push_back(out.size());
+    if (decoded) {
+      out += token;
+      i = amp + token.size();
+    } else {
+      out += u'&';
+      i = amp + 1;
+    }
+  }
+  out.append(raw.substr(i));
+  return CWString(std::move(out));
+}
+
+// The references that the sent text of a source holds as they are written
+// (the decoding leaves them as they stand: names outside the entity table,
+// hexadecimal forms other than four digits, a missing ";" before the end;
+// or they stand for a line break). A browser reads them, so a translation
+// gives them back as they stood, not escaped. When the sent text also holds
+// the same characters made by decoding an escaped "&" («&#x41; is written
+// &amp;#x41;»), the translation's occurrences take the source's forms in
+// the order the sent text held them.
+class WrittenReferences {
+ public:
+  explicit WrittenReferences(std::u16string_view source) {
+    bool escapedAmpersand = false;
+    for (size_t i = source.find(u'&'); i != std::u16string_view::npos;
+         i = source.find(u'&', i + 1)) {
+      const std::u16string_view token = ReferenceToken(source, i);
+      if (token.size() == 1) continue;
+      const std::optional<CWString> decoded =
+          DecodedReference(token, i + token.size() == source.size());
+      if (decoded && !IsLineBreak(*decoded)) {
+        escapedAmpersand = escapedAmpersand || decoded->Contains(u"&");
+        continue;
+      }
+      if (!std::any_of(written_.begin(), written_.end(),
+                       [&](const Written& w) { return w.token == token; }))
+        written_.push_back({token, {}, 0});
+    }
+    if (!escapedAmpersand || written_.empty()) return;
+    std::vector<size_t> asWritten;
+    const CWString sent = SentText(source, &asWritten);
+    size_t k = 0;
+    for (int p = sent.FindChar(u'&'); p >= 0; p = sent.FindChar(u'&', p + 1)) {
+      Written* w = LongestAt(sent.View().substr(static_cast<size_t>(p)));
+      if (!w) continue;
+      while (k < asWritten.size() && asWritten[k] < static_cast<size_t>(p)) ++k;
+      w->forms.push_back(k < asWritten.size() && asWritten[k] == static_cast<size_t>(p));
+    }
+  }
+
+  // The length of the written reference that `rest` (a translation from one
+  // of its "&" on) begins with, to be written as it stands; 0 when the "&"
+  // is a character of its own, to be escaped.
+  size_t Take(std::u16string_view rest) {
+    Written* w = LongestAt(rest);
+    if (!w) return 0;
+    const size_t k = w->taken++;
+    return k < w->forms.size() && !w->forms[k] ? 0 : w->token.size();
+  }
+
+ private:
+  struct Written {
+    std::u16string_view token;
+    // For each occurrence in the sent text: whether it stood as written.
+    std::vector<char> forms;
+    size_t taken;
+  };
+  // The longest written reference that `s` begins with.
+  Written* LongestAt(std::u16string_view s) {
+    Written* best = nullptr;
+    for (Written& w : written_) {
+      if ((!best || w.token.size() > best->token.size()) && s.substr(0, w.token.size()) == w.token)
+        best = &w;
+    }
+    return best;
+  }
+
+  std::vector<Written> written_;
+};
 
 // Mode 0 escapes begin with a backslash or a percent sign.
 bool HasEscapes(const CWString& s) {
@@ -103,9 +196,11 @@ bool ScanOnce(const CWString& text, bool stopAtNbsp, ScannedDocument& scan) {
 // The values of the "alt" names and then of the "title" names: each value
 // becomes its own place, its ends trimmed of blanks, its texts numbered in
 // order. Places come out in document order.
-void CollectAttributeValues(const ScannedDocument& scan, int limit, AheadNumbering& numbering,
-                            CollectedTexts& texts) {
+void CollectAttributeValues(const ScannedDocument& scan, int limit, const CWString* maskedValues,
+                            AheadNumbering& numbering, CollectedTexts& texts) {
   const CWString& work = scan.Work();
+  // A kept keyword stands blanked here, so that it falls between the pieces.
+  const CWString& cutFrom = maskedValues ? *maskedValues : work;
   for (int k = 0; k < 2; ++k) {
     std::vector<TextPlace> found;
     // A name inside a value taken already is part of that value.
@@ -132,7 +227,7 @@ void CollectAttributeValues(const ScannedDocument& scan, int limit, AheadNumberi
           ++place.count;
         }
       };
-      const std::u16string_view value(work.Data() + b, static_cast<size_t>(e - b));
+      const std::u16string_view value(cutFrom.Data() + b, static_cast<size_t>(e - b));
       if (value.size() <= static_cast<size_t>(limit) &&
           value.find_first_of(u"\r\n") == std::u16string_view::npos) {
         // A short value on one line is one piece: the cutting would only trim it.
@@ -221,9 +316,8 @@ std::u16string_view CleanText(std::u16string_view raw, CWString& scratch, bool& 
   inScratch = FindUnit(raw.data(), raw.data() + raw.size(), u'&') != nullptr;
   if (!inScratch) return TrimmedView(raw);
   scratch = DecodeCharEscapes(CWString(raw), 1);
-  for (char16_t& c : scratch.Str()) {
-    if (c == u'\r' || c == u'\n') c = u' ';
-  }
+  if (FindAnyUnit(scratch.Data(), scratch.Data() + scratch.Length(), u'\r', u'\n', u'\n'))
+    scratch = SentText(raw, nullptr);
   return TrimmedView(scratch.View());
 }
 
@@ -269,19 +363,15 @@ void TrimBlankRange(const char16_t* d, int& b, int& e) {
 namespace {
 
 // Appends the "&" at q of a translation ending at e, and returns where the
-// translation goes on: a reference that stands undecoded in `source` as it
-// stood, any other "&" as "&amp;". `kept` holds the source's undecoded
-// references once they are needed.
-[[gnu::noinline]] const char16_t* AppendAmpersand(
-    CWString& out, const char16_t* q, const char16_t* e, std::u16string_view source,
-    std::optional<std::vector<std::u16string_view>>& kept) {
-  if (!kept) kept = UndecodedReferences(source);
+// translation goes on: a reference written as it stood in `source` as it
+// stood, any other "&" as "&amp;". `written` is made from the source once it
+// is needed.
+[[gnu::noinline]] const char16_t* AppendAmpersand(CWString& out, const char16_t* q,
+                                                  const char16_t* e, std::u16string_view source,
+                                                  std::optional<WrittenReferences>& written) {
+  if (!written) written.emplace(source);
   // The text after a reference may run on from it ("&#9" then "c").
-  const std::u16string_view rest(q, static_cast<size_t>(e - q));
-  size_t length = 0;
-  for (const std::u16string_view token : *kept) {
-    if (token.size() > length && rest.substr(0, token.size()) == token) length = token.size();
-  }
+  const size_t length = written->Take(std::u16string_view(q, static_cast<size_t>(e - q)));
   if (length == 0) {
     out += u"&amp;";
     return q + 1;
@@ -301,12 +391,12 @@ namespace {
 
 void AppendHtmlEscaped(CWString& out, std::u16string_view s, std::u16string_view source) {
   // The texts were sent decoded, so an "&" in a translation is a character:
-  // written raw, "&lt;" would show as "<". A reference that decoding left in
-  // the source ("&hellip;", "&#x41;") was sent as it stood, though, and is
-  // written back as it stood.
+  // written raw, "&lt;" would show as "<". A reference that the source's
+  // sent text held as it is written ("&hellip;", "&#x41;", "&#10;") is
+  // written back as it stood, though.
   const char16_t* p = s.data();
   const char16_t* e = p + s.size();
-  std::optional<std::vector<std::u16string_view>> kept;
+  std::optional<WrittenReferences> kept;
   static constexpr char16_t kSpecial[] = {u'&', u'"', u'<', u'>'};
   ForEachUnitOf(p, e, kSpecial, [&](const char16_t* q) {
     if (q < p) return true;  // inside a reference written as it stood
@@ -337,17 +427,35 @@ ScannedDocument ScanDocument(const CWString& document) {
   return scan;
 }
 
-std::optional<CWString> MaskKeptKeywords(const CWString& work) {
+KeywordMasks MaskKeptKeywords(const ScannedDocument& scan) {
+  const CWString& work = scan.Work();
+  KeywordMasks masks;
   rg_HuChiZiDongSuoLei g(g_HandOverLock);
-  if (g_KeywordFilter.WordList.IsEmpty()) return std::nullopt;
-  return g_KeywordFilter.ReplaceWords(
+  if (g_KeywordFilter.WordList.IsEmpty()) return masks;
+  masks.body = g_KeywordFilter.ReplaceWords(
       BlankHtmlMarkup(work, CWString(), CWString(), kHiddenElements, u"\r\n"), u"\n");
+  // Each value on its own, as the body's words are found in its visible
+  // text; values never overlap (each ends at the first quote after it).
+  for (int k = 0; k < 2; ++k) {
+    for (const ScannedDocument::AttributeAt& named : scan.namedAt[k]) {
+      const int start = named.start + kNames[k].Length() + 2;
+      if (named.valueEnd <= start) continue;
+      const CWString value = work.Mid(start, named.valueEnd - start);
+      const CWString masked = g_KeywordFilter.ReplaceWords(value, u"\n");
+      if (masked == value) continue;
+      if (!masks.values) masks.values = work;
+      // The replacement keeps every position.
+      masks.values->Str().replace(static_cast<size_t>(start), masked.Str().size(), masked.Str());
+    }
+  }
+  return masks;
 }
 
-CollectedTexts CollectTexts(const ScannedDocument& scan, int limit, const CWString* masked) {
+CollectedTexts CollectTexts(const ScannedDocument& scan, int limit, const CWString* masked,
+                            const CWString* maskedValues) {
   CollectedTexts texts(static_cast<size_t>(scan.Work().Length() / 64) + 16);
   AheadNumbering numbering(texts.distinct);
-  CollectAttributeValues(scan, limit, numbering, texts);
+  CollectAttributeValues(scan, limit, maskedValues, numbering, texts);
   numbering.Finish();
   const int attributeTexts = texts.distinct.Count();
   CollectBodyLines(scan, limit, masked, numbering, texts);
@@ -432,18 +540,19 @@ CWString Reassemble(const CWString& work, const CollectedTexts& texts,
     } else {
       int at = p->start;
       for (const int* k = numbers; k != numbers + p->count; ++k) {
+        // The stretch of the work text that this text was sent for.
+        std::u16string_view source(work.Data() + p->start, static_cast<size_t>(p->length));
         if (p->attribute) {
           // What stood between the pieces of a value stays between them.
           const auto [start, length] =
               texts.attributePieces[static_cast<size_t>(k - numbers + p->first)];
           out.Str().append(work.Str(), static_cast<size_t>(at), static_cast<size_t>(start - at));
           at = start + length;
+          source = std::u16string_view(work.Data() + start, static_cast<size_t>(length));
         }
         // Attribute values are always escaped, so markup is never broken.
         if (p->attribute || !noHtmlEscape) {
-          AppendHtmlEscaped(
-              out, translations.Of(*k),
-              std::u16string_view(work.Data() + p->start, static_cast<size_t>(p->length)));
+          AppendHtmlEscaped(out, translations.Of(*k), source);
         } else {
           out.Str() += translations.Of(*k);
         }

@@ -151,10 +151,10 @@ class DistinctTexts {
   size_t blockSize_ = 0, blockUsed_ = 0;
 };
 
-// A text as it goes into the distinct list: references decoded, a line break
-// that decoding produced turned into a blank (a batch holds one text per
-// line), then trimmed. The result views `raw`, or `scratch` when decoding
-// changed something (`inScratch` says which).
+// A text as it goes into the distinct list: references decoded, except that
+// a reference to a line break stays as it is written (a batch holds one text
+// per line), then trimmed. The result views `raw`, or `scratch` when
+// decoding changed something (`inScratch` says which).
 std::u16string_view CleanText(std::u16string_view raw, CWString& scratch, bool& inScratch);
 
 // Cleans texts and numbers them a few behind, so that the table slot of each
@@ -237,10 +237,17 @@ struct ScannedDocument {
 // outlive the result.
 ScannedDocument ScanDocument(const CWString& document);
 
-// The work text with markup and kept keywords blanked, when kept keywords
-// exist (read under the hand-over lock); without them the lines are found
-// between the markup and no copy is needed.
-std::optional<CWString> MaskKeptKeywords(const CWString& work);
+// The copies of the work text that keep the kept keywords (read under the
+// hand-over lock) out of the texts; none without kept keywords, when the
+// lines are found between the markup.
+struct KeywordMasks {
+  // Markup and kept keywords blanked, for the body lines.
+  std::optional<CWString> body;
+  // The kept keywords of each double-quoted "alt" and "title" value blanked,
+  // the rest as it stands; none when no value holds one.
+  std::optional<CWString> values;
+};
+KeywordMasks MaskKeptKeywords(const ScannedDocument& scan);
 
 // Every text of a pass and the places it goes to. The texts are numbered in
 // sending order: the "alt" values, then the "title" values, then the body
@@ -260,9 +267,11 @@ struct CollectedTexts {
 };
 
 // Collects the texts of the scanned work text, cut at the batch limit.
-// `masked` is MaskKeptKeywords' copy, or null to find the lines between the
-// markup.
-CollectedTexts CollectTexts(const ScannedDocument& scan, int limit, const CWString* masked);
+// `masked` is MaskKeptKeywords' body copy, or null to find the lines between
+// the markup; `maskedValues` its values copy, or null when no value holds a
+// kept keyword.
+CollectedTexts CollectTexts(const ScannedDocument& scan, int limit, const CWString* masked,
+                            const CWString* maskedValues = nullptr);
 
 // The translations of a pass end to end in one buffer, with where each lies:
 // a string per text would scatter hundreds of thousands of small blocks.
@@ -306,8 +315,11 @@ CWString DecodedSegment(const CWString& raw);
 void TrimBlankRange(const char16_t* d, int& b, int& e);
 
 // Appends the text with "&", the double quote, "<" and ">" written as
-// references, except that a reference which stands undecoded in `source`
-// (the place the text replaces) is written as it stands.
+// references, except that a reference which the text sent for `source` (the
+// stretch the text replaces) held as it is written, undecoded or a line
+// break, is written as it stands; where that text also held the same
+// characters from an escaped "&", each occurrence takes its source's form in
+// turn.
 void AppendHtmlEscaped(CWString& out, std::u16string_view s, std::u16string_view source);
 
 }  // namespace document_pass

@@ -9,6 +9,7 @@
 #include "base/unit_search.h"
 #include "text/html_element_finder.h"
 #include "text/text_helpers.h"
+#include "text/url_html_text.h"
 
 namespace {
 
@@ -22,6 +23,19 @@ bool IsOpeningWeak(char16_t c) { return c == u'“' || c == u'(' || c == u'（';
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// A cut at `cut` moved back so that it splits neither a surrogate pair nor a
+// character reference ("x&am" | "p;y" would be read as "x&" and ";y"; a full
+// stop's break falls after the unit that follows it, which may be a "&"),
+// unless the piece would be left empty.
+int CutOutsideUnits(const CWString& line, int start, int cut) {
+  if (cut <= start + 1 || cut >= line.Length()) return cut;
+  if (IsHighSurrogate(line[cut - 1]) && IsLowSurrogate(line[cut])) return cut - 1;
+  if (!IsReferenceUnit(line[cut]) && line[cut] != u';') return cut;
+  int j = cut - 1;
+  while (j > start && IsReferenceUnit(line[j])) --j;
+  return j > start && line[j] == u'&' ? j : cut;
+}
 
 // Positions at which a line longer than `limit` is cut.
 std::vector<int> CutPositions(const CWString& line, int limit) {
@@ -40,10 +54,7 @@ std::vector<int> CutPositions(const CWString& line, int limit) {
         cut = later - start >= 3 ? later : i + 1;
         if (weak > best) weak = -1;
       }
-      // A hard cut never splits a surrogate pair.
-      if (cut == i + 1 && cut < n && IsHighSurrogate(line[i]) && IsLowSurrogate(line[cut]) &&
-          cut - 1 > start)
-        --cut;
+      cut = CutOutsideUnits(line, start, cut);
       cuts.push_back(cut);
       start = cut;
       best = -1;
@@ -281,6 +292,12 @@ int TagEndSkippingQuotes(const std::u16string& t, int s) {
   return gt ? static_cast<int>(gt - d) + 1 : -1;
 }
 
+// Whether the unit after a "<" (the low half of its key) can begin a tag.
+bool OpensTag(uint32_t key) {
+  const uint32_t c = key & 0xFFFF;
+  return (c >= u'a' && c <= u'z') || c == u'/' || c == u'!' || c == u'?';
+}
+
 // Whether a quoted value of the tag at s runs past the ">" at g.
 bool QuoteSpansPast(const std::u16string& t, int s, int g) {
   const std::u16string_view text(t);
@@ -369,7 +386,9 @@ std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text,
   // Tags: a tag ends at the first ">" with no "<" between it and the "<" or
   // ">" looked at before it, which counts nested pairs of angle brackets.
   // Brackets inside a quoted value count for nothing: «title="a > b"» would
-  // otherwise end the tag and leave its rest to be translated.
+  // otherwise end the tag and leave its rest to be translated. A tag begins
+  // only where a "<" is followed by a letter, "/", "!" or "?": any other "<"
+  // is text, as HTML reads it («if a < b»).
   if (!(includeTags == u"-1")) {
     std::set<CWString> include, exclude;
     for (const CWString& tag : SplitText(includeTags, u",", true, true)) include.insert(tag);
@@ -380,7 +399,7 @@ std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text,
     size_t li = 0, gi = 0;
     int pos = 0;
     for (;;) {
-      while (li < lts.size() && lts[li] < pos) ++li;
+      while (li < lts.size() && (lts[li] < pos || !OpensTag(ltKeys[li]))) ++li;
       if (li == lts.size()) break;
       const int s = lts[li];
       while (gi < gts.size() && gts[gi] <= s) ++gi;

@@ -84,7 +84,9 @@ std::vector<std::pair<int, int>> HtmlMarkupRanges(const CWString& text,
 
 // A copy of an HTML text in which every tag and every element named in
 // `elements` (comma-separated, lower case) is overwritten by `separator`
-// followed by blanks, so that every other character keeps its position.
+// followed by blanks, so that every other character keeps its position. A
+// tag begins at a "<" followed by a letter, "/", "!" or "?"; any other "<"
+// is text, as HTML reads it.
 // includeTags "-1" turns tag blanking off; otherwise a non-empty includeTags
 // blanks only the tags named there, and excludeTags spares the tags named.
 CWString BlankHtmlMarkup(const CWString& text, const CWString& includeTags,

@@ -27,6 +27,7 @@ using namespace document_pass;
 namespace {
 
 constexpr char16_t kStopped[] = u"手动停止";
+constexpr char16_t kUnsentSource[] = u"服务返回了未发送的原文";
 
 std::atomic<TranslationProgressEvent::Handler> g_progressHandler{nullptr};
 
@@ -180,6 +181,8 @@ struct rg_CorvaneFanYiLei::PassBatches {
   double& fee;
   int32_t failed = 0;
   bool anySucceeded = false;
+  // A batch of a batch run came back naming a source it never held.
+  bool unsentSource = false;
   CWString lastFailure;
 };
 
@@ -199,9 +202,10 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
 
   const ScannedDocument scan = ScanDocument(document);
   const CWString& work = scan.Work();
-  const std::optional<CWString> masked = MaskKeptKeywords(work);
+  const KeywordMasks masks = MaskKeptKeywords(scan);
   const CollectedTexts texts =
-      CollectTexts(scan, EngineBatchLimit(engineIndex), masked ? &*masked : nullptr);
+      CollectTexts(scan, EngineBatchLimit(engineIndex), masks.body ? &*masks.body : nullptr,
+                   masks.values ? &*masks.values : nullptr);
   // Nothing to translate: the document comes back as it is.
   if (texts.distinct.Count() == 0) return work;
 
@@ -210,6 +214,7 @@ CWString rg_CorvaneFanYiLei::TranslateDocument(const CWString& document, CWStrin
   const bool stopped = !SendBatches(texts.distinct, pass, translations);
   if (failedBatches) *failedBatches = pass.failed;
   if (stopped) return TranslationFailure(kStopped);
+  if (pass.unsentSource) return TranslationFailure(kUnsentSource);
   if (!pass.anySucceeded) return pass.lastFailure;
   return Reassemble(work, texts, translations, noHtmlEscape);
 }
@@ -241,6 +246,8 @@ bool rg_CorvaneFanYiLei::SendBatches(const DistinctTexts& distinct, PassBatches&
     PauseAfterBatch(pass.pauseSeconds);
     TakeBatch(distinct, numbers, batch.Length(), result, sources, translationsOut, pass,
               translations);
+    // The row fails: the batches left would be sent for nothing.
+    if (pass.unsentSource) break;
     batch.Clear();
     numbers.clear();
   }
@@ -271,11 +278,18 @@ void rg_CorvaneFanYiLei::TakeBatch(const DistinctTexts& distinct, const std::vec
   pass.anySucceeded = true;
   for (int j = 0; j < s; ++j) {
     const int number = MatchSegment(distinct, numbers, translations, sources, j);
-    if (number < 0) {
+    if (number >= 0) {
+      translations.Put(number, translationsOut[j]);
+    } else if (pass.row != -1) {
+      // A batch run goes on unattended: no box may wait there for a click.
+      pass.unsentSource = true;
+    } else {
       ShowMessageBox(DecodedSegment(sources[j]), u"信息:", kMbOk);
-      continue;
     }
-    translations.Put(number, translationsOut[j]);
+  }
+  if (pass.unsentSource) {
+    ++pass.failed;
+    return;
   }
   // A text of the batch left without a translation fails the batch.
   if (!std::all_of(numbers.begin(), numbers.end(), [&](int k) { return translations.Has(k); }))

@@ -52,7 +52,10 @@ class rg_CorvaneFanYiLei : public CObjectOf<rg_CorvaneFanYiLei> {
   void BindProgressEvent(const CObjectPointer& receiver);
 
   // Translates `text` in place with the settings copied at the start; the
-  // result is the document or a text beginning with "翻译失败：".
+  // result is the document or a text beginning with "翻译失败：". `row` is
+  // the list row of a batch run, -1 in single mode: a reply that names a
+  // source its batch never held shows a message box in single mode, and in
+  // a batch run, which nobody watches, fails the translation instead.
   void Translate(CWString& text, int32_t& charCount, double& fee, int32_t row);
   // The same, and failedBatches receives the number of failed batches of
   // all passes. A batch fails when its reply is a failure or miscounted, or

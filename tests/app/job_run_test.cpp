@@ -840,6 +840,33 @@ TEST_F(JobRunTest, APartialTranslationFailsTheRowAndWritesNothing) {
   EXPECT_EQ(TreeContents(base_), before);
 }
 
+// A reply that names a source the batch never held fails the row: no box
+// waits for a click in a run that nobody watches.
+TEST_F(JobRunTest, AReplyNamingAnUnsentSourceFailsTheRowWithoutABox) {
+  Write("a.htm", "<p>one</p>");
+  const auto before = TreeContents(base_);
+  service_->SetDefaultAnswer(FakeAnswer::kCustom);
+  service_->SetCustomReply([](const FakeKeyedExchange& x) {
+    std::string items;
+    const std::string q = x.Field("q");
+    for (size_t start = 0, end = 0; end != std::string::npos; start = end + 2) {
+      end = q.find("\r\n", start);
+      const std::string line = q.substr(start, end == std::string::npos ? end : end - start);
+      items += "{\"src\":" + JsonStringLiteral(line) +
+               ",\"dst\":" + JsonStringLiteral("en:" + line) + "},";
+    }
+    return "{\"from\":\"zh\",\"to\":\"en\",\"trans_result\":[" + items +
+           "{\"src\":\"never sent\",\"dst\":\"x\"}]}";
+  });
+  ClickStart();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Image(0), 2);
+  EXPECT_EQ(Cell(0, 1), "翻译失败：服务返回了未发送的原文");
+  for (const MessageBoxRequest& r : boxes_.Requests())
+    EXPECT_EQ(r.text.Find(u"never sent"), -1) << r.text;
+  EXPECT_EQ(TreeContents(base_), before);
+}
+
 TEST_F(JobRunTest, SingleModeSaysWhenBatchesFailed) {
   SetBatch(false);
   Window& w = *window_;

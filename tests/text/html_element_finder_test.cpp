@@ -159,6 +159,16 @@ TEST(HtmlElementFinderTest, IndexedFindCases) {
   }
 }
 
+// A quoted value reaches at most 4,096 units from the tag's "<": a quote that
+// does not close within them opens no value, and the first ">" ends the tag.
+TEST(HtmlElementFinderTest, HtmlTagEndBoundsTheQuotedValue) {
+  const CWString near = u"<a title=\"" + CWString(4000, u'x') + u">y\">z";
+  EXPECT_EQ(HtmlTagEnd(near.View(), 0), 4013);
+  const CWString far = u"<a title=\"" + CWString(5000, u'x') + u">y\">z";
+  EXPECT_EQ(HtmlTagEnd(far.View(), 0), 5010);
+  EXPECT_EQ(HtmlTagEnd(far.View(), 0, 5010), 5010);
+}
+
 TEST(HtmlElementFinderTest, IndexedFindLeavesPageAndResultsAlone) {
   rg_CorvaneWangYeJieXiLei f;
   EXPECT_EQ(f.FindElement(u"<p>a</p><p>b</p>", u"p", -1), u"2");

@@ -401,6 +401,17 @@ TEST_F(BingWebClientTest, PipelineTranslatesAnHtmlArticleAndBack) {
   EXPECT_EQ(fake.TranslationRequests(), 4u);
 }
 
+// Line breaks written as references come back as they stood.
+TEST_F(BingWebClientTest, PipelineKeepsLineBreakReferences) {
+  TranslationSettings.engineIndex = 4;
+  CWString text = u"<pre>one&#10;two</pre><p title=\"x&#10;y\">a&#xA;b</p>";
+  int32_t count = 0;
+  double fee = -1;
+  tr.Translate(text, count, fee, -1);
+  EXPECT_EQ(text, u"<pre>[]one&#10;two</pre><p title=\"[]x&#10;y\">[]a&#xA;b</p>");
+  EXPECT_EQ(fake.TranslationRequests(), 1u);
+}
+
 TEST(BingWebClientThreadsTest, TwoThreadsShareOneTranslationObject) {
   ResetAppValues();
   TranslationSettings.engineIndex = 4;

@@ -198,3 +198,26 @@ TEST(DocumentPassTest, ReassembleWritesWholePlacesOnly) {
   EXPECT_EQ(Reassemble(scan.Work(), texts, translations, true),
             u"<img alt=\"1&amp; 2\"><p>X</p><p><y></p>");
 }
+
+// A reference that the sent text held as written comes back as written; when
+// the sent text held the same characters from an escaped "&" too, the
+// translation's occurrences take the source's forms in turn.
+TEST(DocumentPassTest, AppendHtmlEscapedGivesEachReferenceItsSourcesForm) {
+  const struct {
+    const char16_t* translation;
+    const char16_t* source;
+    const char16_t* written;
+  } cases[] = {
+      {u"&#x41; & <b>", u"&#x41; &amp; &lt;b&gt;", u"&#x41; &amp; &lt;b&gt;"},
+      {u"x&#10;y", u"a&#10;b", u"x&#10;y"},
+      {u"x&#10;y", u"a&amp;#10;b", u"x&amp;#10;y"},
+      {u"1: &#x41;, 2: &#x41;", u"&amp;#x41; or &#x41;", u"1: &amp;#x41;, 2: &#x41;"},
+      // Past the source's occurrences, as written.
+      {u"&#x41;&#x41;&#x41;", u"&#x41; &amp;#x41;", u"&#x41;&amp;#x41;&#x41;"},
+  };
+  for (const auto& c : cases) {
+    CWString out;
+    AppendHtmlEscaped(out, c.translation, c.source);
+    EXPECT_EQ(out, c.written) << CWString(c.source);
+  }
+}

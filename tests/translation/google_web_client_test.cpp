@@ -297,6 +297,19 @@ TEST_F(GoogleWebClientTest, PipelineTranslatesAnHtmlArticleAndBack) {
   EXPECT_EQ(calls[1].text, "[en]一杯茶\r\n[en]绿茶\r\n[en]他说\"好喝\"。\r\n[en]茶的历史");
 }
 
+// Line breaks written as references come back as they stood.
+TEST_F(GoogleWebClientTest, PipelineKeepsLineBreakReferences) {
+  ASSERT_TRUE(started_ = fake.Start());
+  TranslationSettings.engineIndex = 3;
+  g_TargetLanguageName = u"英语";
+  CWString text = u"<pre>one&#10;two</pre><p title=\"x&#10;y\">a&#xA;b</p>";
+  int32_t count = 0;
+  double fee = -1;
+  tr.Translate(text, count, fee, -1);
+  EXPECT_EQ(text, u"<pre>[en]one&#10;two</pre><p title=\"[en]x&#10;y\">[en]a&#xA;b</p>");
+  EXPECT_EQ(fake.Calls().size(), 1u);
+}
+
 TEST(GoogleWebClientThreadsTest, RequestNumbersAreUniqueAcrossThreads) {
   ResetAppValues();
   FakeGoogleTranslate fake(/*oneAtATime=*/true);

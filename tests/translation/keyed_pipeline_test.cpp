@@ -137,6 +137,14 @@ TEST_P(KeyedPipelineTest, BackslashesInTheTextKeepTheSegmentsApart) {
   EXPECT_EQ(fake_->RequestCount(), 1u);
 }
 
+// Line breaks written as references come back as they stood.
+TEST_P(KeyedPipelineTest, LineBreakReferencesComeBackAsTheyStood) {
+  UseEngine(GetParam(), false);
+  EXPECT_EQ(Run(u"<pre>one&#10;two</pre><p title=\"x&#10;y\">a&#xA;b</p>"),
+            u"<pre>en:one&#10;two</pre><p title=\"en:x&#10;y\">en:a&#xA;b</p>");
+  EXPECT_EQ(fake_->RequestCount(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, KeyedPipelineTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -47,6 +47,27 @@ TEST(SentenceLinesTest, CutsLongLines) {
       {"decimal point is no mark", decimal, 2000, {2000, 500}},
       {"full stop then blank", stopBlank, 2000, {1002, 1498}},
       {"three pieces", Repeat(u'x', 25), 10, {10, 10, 5}},
+      // A hard cut never splits a character reference: it comes before it,
+      // unless the reference begins the piece.
+      {"hard cut before a reference",
+       Repeat(u'a', 1997) + u"&amp;" + Repeat(u'b', 498),
+       2000,
+       {1997, 503}},
+      {"hard cut before its semicolon",
+       Repeat(u'a', 1993) + u" &#8212;" + Repeat(u'b', 500),
+       2000,
+       {1994, 507}},
+      {"hard cut after a whole reference", Repeat(u'a', 1995) + u"&amp;b", 2000, {2000, 1}},
+      {"reference-shaped from the piece's start", u"&" + Repeat(u'a', 2499), 2000, {2000, 500}},
+      // A full stop's break, after the unit that follows it, moves back alike.
+      {"full stop before a reference",
+       Repeat(u'a', 1997) + u".&#10;" + Repeat(u'b', 500),
+       2000,
+       {1998, 505}},
+      {"full stop before a surrogate pair",
+       Repeat(u'a', 1000) + u".\U0001F600" + Repeat(u'b', 1497),
+       2000,
+       {1001, 1499}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PieceLengths(SplitIntoSentenceLines(c.line, c.limit)), c.pieces) << c.what;
@@ -90,7 +111,12 @@ TEST(BlankHtmlMarkupTest, Cases) {
       {u"<SCRIPT>x</SCRIPT>y", u"", u"", u"script", Blank(18) + u"y"},
       {u"<scripts>x</script>y", u"", u"", u"script", Blank(19) + u"y"},
       {u"<script>x</script >y", u"", u"", u"script", Blank(8) + u"x" + Blank(10) + u"y"},
-      {u"x < y and y > z", u"", u"", u"", u"x " + Blank(11) + u" z"},
+      // Only a letter, "/", "!" or "?" after a "<" begins a tag; any other
+      // "<" is text.
+      {u"x < y and y > z", u"", u"", u"", u"x < y and y > z"},
+      {u"<p>if a < b then c</p>", u"", u"", u"", Blank(3) + u"if a < b then c" + Blank(4)},
+      {u"1<2, <中>, <> and <=<br>", u"", u"", u"", u"1<2, <中>, <> and <=" + Blank(4)},
+      {u"<!-- c --><?x?></ b><B>", u"", u"", u"", Blank(10) + Blank(5) + Blank(5) + Blank(3)},
       {u"<a title=\"<b>x</b>\">t</a>", u"", u"", u"", Blank(20) + u"t" + Blank(4)},
       {u"<b>1</b><i>2</i><u>3</u>", u"b,i", u"", u"",
        Blank(3) + u"1" + Blank(4) + Blank(3) + u"2" + Blank(4) + u"<u>3</u>"},

@@ -115,11 +115,22 @@ class TranslatorTest : public ::testing::Test {
     tr.Translate(text, count, fee, -1);
     return text;
   }
+  // From here on message boxes are recorded in `boxes` (caption, then text)
+  // and answered at once.
+  void RecordMessageBoxes() {
+    UiHooks hooks;
+    hooks.messageBox = [this](const CWString& text, const CWString& caption, uint32_t) {
+      boxes.push_back(caption + text);
+      return 1;
+    };
+    SetUiHooks(hooks);
+  }
 
   rg_CorvaneFanYiLei tr;
   FakeEngine engine;
   int32_t count = -1;
   double fee = -1;
+  std::vector<CWString> boxes;
 };
 
 }  // namespace
@@ -211,6 +222,18 @@ TEST_F(TranslatorTest, KeptKeywordsStayInPlaceAndAreNotSent) {
   for (const Call& c : engine.calls) EXPECT_FALSE(c.batch.Contains(u"Lumitra"));
 }
 
+// Kept keywords stay out of "alt" and "title" values as out of the body.
+TEST_F(TranslatorTest, KeptKeywordsStayInAttributeValues) {
+  engine.reply = Wrap;
+  g_KeywordFilter.WordList.Add(u"Python");
+  EXPECT_EQ(Run(u"<a title=\"Python Module Index\" href=\"i.html\">Python docs</a>"
+                u"<img alt=\"Python\"><img alt=\"A Python, a snake\">"),
+            u"<a title=\"Python 【Module Index】\" href=\"i.html\">Python 【docs】</a>"
+            u"<img alt=\"Python\"><img alt=\"【A】 Python【, a snake】\">");
+  ASSERT_FALSE(engine.calls.empty());
+  for (const Call& c : engine.calls) EXPECT_FALSE(c.batch.Contains(u"Python")) << c.batch;
+}
+
 TEST_F(TranslatorTest, BatchSizesAndProgressPercents) {
   struct Received {
     std::vector<int> percents;
@@ -243,6 +266,35 @@ TEST_F(TranslatorTest, BatchSizesAndProgressPercents) {
   EXPECT_EQ(owner.got.rows, (std::vector<int>{7, 7, 7}));
   EXPECT_EQ(count, 1998 + 1998 + 498);
   SetTranslationProgressHandler(nullptr);
+}
+
+// A line cut hard at the batch limit is cut before a character reference
+// that the limit falls inside, never between its "&" and its ";".
+TEST_F(TranslatorTest, AHardCutNeverSplitsAReference) {
+  const struct {
+    int engine;
+    int words;  // of five characters: the reference's "&" stands at the limit less four
+    const char16_t* reference;
+    const char16_t* decoded;
+    const char16_t* written;
+  } cases[] = {
+      {1, 399, u"&amp;", u"&", u"&amp;"},
+      {1, 399, u"&#8212;", u"\u2014", u"\u2014"},
+      {4, 99, u"&amp;", u"&", u"&amp;"},
+      {4, 99, u"&#8212;", u"\u2014", u"\u2014"},
+  };
+  for (const auto& c : cases) {
+    TranslationSettings.engineIndex = c.engine;
+    CWString words;
+    for (int i = 0; i < c.words; ++i) words += u"word ";
+    engine.calls.clear();
+    EXPECT_EQ(Run(u"<p>" + words + u"x" + c.reference + u"y more words</p>"),
+              u"<p>" + words + u"x" + c.written + u"y more words</p>");
+    // The body goes out from its end: the second piece first.
+    ASSERT_EQ(engine.calls.size(), 2u) << c.engine << " " << CWString(c.reference);
+    EXPECT_EQ(engine.calls[0].batch, c.decoded + CWString(u"y more words"));
+    EXPECT_EQ(engine.calls[1].batch, words + u"x");
+  }
 }
 
 TEST_F(TranslatorTest, FeeIsRoundedToThreeDecimals) {
@@ -389,12 +441,41 @@ TEST_F(TranslatorTest, EachLineIsReplacedWhereItStands) {
   EXPECT_EQ(Run(u"ab\r\nb\r\nab"), u"【ab】\r\n【b】\r\n【ab】");
 }
 
-TEST_F(TranslatorTest, LineBreaksFromReferencesBecomeBlanks) {
+// A batch holds one text per line, so a line break written as a reference
+// is sent as it is written, and comes back as it stood: code blocks keep
+// their lines.
+TEST_F(TranslatorTest, LineBreaksWrittenAsReferencesComeBackAsTheyStood) {
+  const struct {
+    const char16_t* doc;
+    const char16_t* sent;
+  } cases[] = {
+      {u"<pre>one&#10;two</pre>", u"one&#10;two"},
+      {u"<p title=\"x&#10;y\">z</p>", u"x&#10;y\r\nz"},
+      {u"a&#13;&#10;b&#x000A;c&#010;d&#x000d;e", u"a&#13;&#10;b&#x000A;c&#010;d&#x000d;e"},
+      // Left alone by the decoding, and so as it stood already.
+      {u"<p>a&#xA;b</p>", u"a&#xA;b"},
+  };
+  for (const auto& c : cases) {
+    engine.calls.clear();
+    EXPECT_EQ(Run(c.doc), c.doc);
+    ASSERT_EQ(engine.calls.size(), 1u) << CWString(c.doc);
+    EXPECT_EQ(engine.calls[0].batch, c.sent);
+  }
   engine.reply = Wrap;
-  CWString out = Run(u"a&#10;b\r\nc");
-  ASSERT_EQ(engine.calls.size(), 1u);
-  EXPECT_EQ(engine.calls[0].batch, u"c\r\na b");
-  EXPECT_EQ(out, u"【a b】\r\n【c】");
+  EXPECT_EQ(Run(u"<pre>one&#10;two</pre>"), u"<pre>【one&#10;two】</pre>");
+}
+
+// A text that holds a reference the decoding leaves as it stands and the
+// escaped form of the same reference gives each back in its own form.
+TEST_F(TranslatorTest, AReferenceAndItsEscapedFormKeepTheirForms) {
+  for (const char16_t* doc : {u"<p>&#x41; is written &amp;#x41; in HTML</p>",
+                              u"<p>&amp;#x41; is how &#x41; is written</p>",
+                              u"<img title=\"&amp;hellip; shows &hellip;\">",
+                              u"<pre>a&#10;b is written a&amp;#10;b</pre>"})
+    EXPECT_EQ(Run(doc), doc);
+  engine.reply = Wrap;
+  EXPECT_EQ(Run(u"<p>&#x41; is written &amp;#x41;</p>"),
+            u"<p>【&#x41; is written &amp;#x41;】</p>");
 }
 
 TEST_F(TranslatorTest, EchoedSegmentsThatDifferArePlacedByPosition) {
@@ -412,13 +493,7 @@ TEST_F(TranslatorTest, EchoedSegmentsThatDifferArePlacedByPosition) {
 }
 
 TEST_F(TranslatorTest, UnmatchedSegmentGoesThroughTheMessageBoxHook) {
-  std::vector<CWString> shown;
-  UiHooks hooks;
-  hooks.messageBox = [&](const CWString& text, const CWString& caption, uint32_t) {
-    shown.push_back(caption + text);
-    return 1;
-  };
-  SetUiHooks(hooks);
+  RecordMessageBoxes();
   engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
     s.Add(u"a");
     s.Add(u"stranger");
@@ -429,8 +504,45 @@ TEST_F(TranslatorTest, UnmatchedSegmentGoesThroughTheMessageBoxHook) {
   };
   CWString out = Run(u"a\nb");
   EXPECT_EQ(out, u"A\nB");
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], u"信息:stranger");
+  EXPECT_EQ(boxes, std::vector<CWString>{u"信息:stranger"});
+}
+
+// Nobody watches a batch run: a reply naming a source that its batch never
+// held fails the translation there, without a box and without sending the
+// batches left.
+TEST_F(TranslatorTest, AnUnsentSourceFailsABatchRunWithoutABox) {
+  RecordMessageBoxes();
+  engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
+    for (const CWString& line : SplitText(batch, u"\r\n")) {
+      s.Add(line);
+      t.Add(Wrap(line));
+    }
+    s.Add(u"stranger");
+    t.Add(u"S");
+  };
+  CWString text = NumberedLines(45);
+  int32_t failed = -1;
+  tr.Translate(text, count, fee, 3, failed);
+  EXPECT_EQ(text, u"翻译失败：服务返回了未发送的原文");
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(engine.calls.size(), 1u);
+  EXPECT_TRUE(boxes.empty());
+  // In single mode the box shows the source and the pass goes on.
+  engine.calls.clear();
+  EXPECT_EQ(Run(u"a\nb"), u"【a】\n【b】");
+  EXPECT_EQ(boxes, std::vector<CWString>{u"信息:stranger"});
+}
+
+// A "<" that no letter, "/", "!" or "?" follows is text, with or without a
+// kept keyword that makes the lines come from the masked copy.
+TEST_F(TranslatorTest, ALessThanSignBeforeABlankIsText) {
+  engine.reply = Wrap;
+  EXPECT_EQ(Run(u"<p>if a < b then c</p><p>x <3 y<br>z</p>"),
+            u"<p>【if a &lt; b then c】</p><p>【x &lt;3 y】<br>【z】</p>");
+  ASSERT_EQ(engine.calls.size(), 1u);
+  EXPECT_EQ(engine.calls[0].batch, u"z\r\nx <3 y\r\nif a < b then c");
+  g_KeywordFilter.WordList.Add(u"then");
+  EXPECT_EQ(Run(u"<p>if a < b then c</p>"), u"<p>【if a &lt; b】 then 【c】</p>");
 }
 
 TEST_F(TranslatorTest, PauseIsCutShortByAStop) {
@@ -562,13 +674,7 @@ TEST_F(TranslatorTest, BlanksAroundATextStayInPlace) {
 // Clients that echo the batch's own lines give sources without escapes: a
 // backslash in a text must not make it equal to another text.
 TEST_F(TranslatorTest, SourcesTakenFromTheBatchMatchTheirOwnText) {
-  std::vector<CWString> shown;
-  UiHooks hooks;
-  hooks.messageBox = [&](const CWString& text, const CWString&, uint32_t) {
-    shown.push_back(text);
-    return 1;
-  };
-  SetUiHooks(hooks);
+  RecordMessageBoxes();
   engine.custom = [](const CWString& batch, CWString&, rg_WenBenShuZuLei& s, rg_WenBenShuZuLei& t) {
     for (const CWString& line : SplitText(batch, u"\r\n")) {
       s.Add(line);
@@ -578,7 +684,7 @@ TEST_F(TranslatorTest, SourcesTakenFromTheBatchMatchTheirOwnText) {
   EXPECT_EQ(Run(u"<p><code>0</code> and <code>\\0</code></p>"),
             u"<p><code>【0】</code> 【and】 <code>【\\0】</code></p>");
   EXPECT_EQ(Run(u"m\\n\nm\\\\n"), u"【m\\n】\n【m\\\\n】");
-  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(boxes.empty());
 }
 
 // Texts go out decoded, so what comes back is characters: written into the
