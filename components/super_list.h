@@ -441,6 +441,7 @@ class rg_CorvaneChaoLieKuang : public CObjectOf<rg_CorvaneChaoLieKuang, rg_ZuJia
   void OnDragTick();
   void OnEditorKeyDown(int32_t key);
   void HeaderPress(int32_t x, int32_t y, int32_t flags);
+  bool HitHeader(int32_t x);
   bool HeaderCheckBoxPress(int32_t x, int32_t y, int32_t flags);
   void RowPress(int32_t button, int32_t x, int32_t y);
   // The cell under a point of the row canvas: row -1 below the last row,

@@ -130,6 +130,17 @@ void rg_CorvaneChaoLieKuang::OnHoverTick() {
     return;
   }
   if (resizeClock.GetInterval() != 0) return;
+  const bool sizing = HitHeader(x);
+  headerCanvas.SetCursor(sizing ? CursorShape::kSizeWE : CursorShape::kArrow);
+  if (hoverHeaderColumn_ != paintedHoverColumn_) {
+    paintedHoverColumn_ = hoverHeaderColumn_;
+    Refresh(1);
+  }
+}
+
+// Sets the column under header position x, or the column whose grip it is
+// on; returns whether it is on a grip.
+bool rg_CorvaneChaoLieKuang::HitHeader(int32_t x) {
   bool sizing = false;
   {
     LockGuard guard(*this);
@@ -159,11 +170,7 @@ void rg_CorvaneChaoLieKuang::OnHoverTick() {
       hoverHeaderColumn_ = -1;
     }
   }
-  headerCanvas.SetCursor(sizing ? CursorShape::kSizeWE : CursorShape::kArrow);
-  if (hoverHeaderColumn_ != paintedHoverColumn_) {
-    paintedHoverColumn_ = hoverHeaderColumn_;
-    Refresh(1);
-  }
+  return sizing;
 }
 
 bool rg_CorvaneChaoLieKuang::HeaderCheckBoxPress(int32_t x, int32_t y, int32_t flags) {
@@ -189,6 +196,9 @@ bool rg_CorvaneChaoLieKuang::HeaderCheckBoxPress(int32_t x, int32_t y, int32_t f
 }
 
 void rg_CorvaneChaoLieKuang::HeaderPress(int32_t x, int32_t y, int32_t flags) {
+  // A pointer that moved and pressed at once has had no hover tick yet: the
+  // press acts on the column under its own position.
+  HitHeader(x);
   if (resizeColumn_ == -1) {
     CObjectPointer self = self_.Pointer();
     if (HeaderCheckBoxPress(x, y, flags)) return;

@@ -699,6 +699,19 @@ TEST_F(SuperListInputTest, HeaderClickAndColumnResize) {
   EXPECT_TRUE(owner.Take().empty());
 }
 
+// A pointer that jumps onto the header and presses at once has had no hover
+// tick: the press sorts by the column under its own position.
+TEST_F(SuperListInputTest, AHeaderPressActsOnTheColumnUnderItsOwnPosition) {
+  const int32_t h = list.headerCanvas.GetClientHeight();
+  list.OnListCanvasButtonDown(&list.headerCanvas, 0, ColumnX(1), h / 2, 0);
+  EXPECT_EQ(owner.Take(), (Events{"header 1"}));
+  HoverHeader(ColumnX(1), h / 2);
+  list.OnListCanvasMouseMove(&list.headerCanvas, ColumnX(2), h / 2);
+  list.OnListCanvasButtonDown(&list.headerCanvas, 0, ColumnX(2), h / 2, 0);
+  EXPECT_EQ(owner.Take(), (Events{"header 2"}));
+  EXPECT_EQ(list.resizeClock.GetInterval(), 0);
+}
+
 TEST_F(SuperListInputTest, DoubleClicksReachCellsOnly) {
   SimulateMouseMove(list.rowCanvas, ColumnX(1), SlotY(2));
   SimulateDoubleClick(list.rowCanvas, SimulatedButton::kLeft, ColumnX(1), SlotY(2));
