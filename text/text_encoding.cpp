@@ -650,6 +650,19 @@ std::string TextToBytes(const CWString& text, const CWString& charset,
   return out;
 }
 
+CWString DeclaredCharsetOfAsciiPage(const CWString& text, const CWString& detected) {
+  CWString ansi = AnsiCharsetName();
+  if (ansi.IsEmpty()) ansi = u"GBK";
+  if (!detected.EqualsNoCase(ansi)) return detected;
+  for (int32_t i = 0; i < text.Length(); ++i)
+    if (text[i] >= 0x80) return detected;
+  const CWString declared = HtmlMetaCharset(text);
+  if (declared.IsEmpty() || !IsKnownCharset(declared)) return detected;
+  CharsetConversionReport report;
+  if (TextToBytes(text, declared, &report) != text.ToUtf8() || !report.Clean()) return detected;
+  return declared;
+}
+
 bool IsKnownCharset(const CWString& charset) {
   CWString name = charset;
   ResolveAnsi(name);

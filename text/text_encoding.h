@@ -47,6 +47,13 @@ CWString DetectCharset(std::string_view bytes, bool htmlRule, int32_t& bomLength
 // page; "" when none does.
 CWString HtmlMetaCharset(const CWString& html);
 
+// The charset to keep for a page read with detection. A page made only of
+// ASCII is detected as the ANSI charset, yet reads the same in the charset
+// its meta tag declares; that one is kept when it writes these bytes alike,
+// so the tag stays true once a translation adds other characters. Any
+// other text keeps `detected`.
+CWString DeclaredCharsetOfAsciiPage(const CWString& text, const CWString& detected);
+
 // What a conversion met on its way. Every flag is false for a clean result.
 struct CharsetConversionReport {
   // A character the target charset cannot hold was written as "?".

@@ -248,6 +248,28 @@ TEST(DetectCharsetTest, Rules) {
   }
 }
 
+// A page of ASCII only keeps the charset its tag declares, when that charset
+// writes the same bytes; everything else keeps what detection found.
+TEST(DeclaredCharsetOfAsciiPageTest, KeepsTheDeclaredCharsetOfAsciiPagesOnly) {
+  const struct {
+    const char16_t* text;
+    const char16_t* detected;
+    const char16_t* kept;
+  } cases[] = {
+      {u"<meta charset=\"utf-8\"><p>Hello &copy; 2024</p>", u"gbk", u"utf-8"},
+      {u"<META http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">x", u"gbk",
+       u"iso-8859-1"},
+      {u"<p>Hello</p>", u"gbk", u"gbk"},
+      {u"<meta charset=\"utf-8\"><p>\u4E2D\u6587</p>", u"gbk", u"gbk"},
+      {u"<meta charset=\"gb2312\">x", u"UTF-8", u"UTF-8"},
+      {u"<meta charset=\"utf-16\"><p>x</p>", u"gbk", u"gbk"},
+      {u"<meta charset=\"no-such-charset\">x", u"gbk", u"gbk"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DeclaredCharsetOfAsciiPage(c.text, c.detected), CWString(c.kept))
+        << CWString(c.text).ToUtf8();
+}
+
 TEST(DetectCharsetTest, AnsiCodePageOutsideTheTableGivesGbk) {
   AnsiCodePageGuard guard(437);
   EXPECT_EQ(AnsiCharsetName(), CWString());
