@@ -12,6 +12,7 @@
 #include "platform/os/file_operations.h"
 #include "services/stopwatch.h"
 #include "text/file_helpers.h"
+#include "text/text_encoding.h"
 #include "text/text_file.h"
 #include "translation/translator.h"
 
@@ -199,6 +200,8 @@ void rg_ZhuChuangKouLei::TranslateFileSteps(int32_t& fileIndex, int32_t& row, in
       Corvane超列框.SetRowImage(row, 2);
       return;
     }
+    if (settings.inputEncoding.IsEmpty())
+      source.charset = DeclaredCharsetOfAsciiPage(source.text, source.charset);
     if (!settings.outputEncoding.IsEmpty()) source.charset = settings.outputEncoding;
     if (settings.translateFileName) source.text = source.name + u"\r\n" + source.text;
   }

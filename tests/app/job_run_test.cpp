@@ -965,6 +965,25 @@ TEST_F(JobRunTest, LinkedSourcesAreReplacedAndNamelessOnesKeepTheirNames) {
   EXPECT_EQ(ReadFileBytes(Path("dots/原文件备份/...")), "<p>dots</p>");
 }
 
+// An English page of ASCII only that declares UTF-8 is read as the ANSI
+// charset would read it, but its translation is written in UTF-8, so its
+// own tag stays true and the "©" of "&copy;" can be written.
+TEST_F(JobRunTest, AnAsciiPageKeepsTheCharsetItDeclares) {
+  service_->SetTranslator([](const std::string& line, const std::string&, const std::string&) {
+    return "\u4E2D\u6587 " + line;
+  });
+  window_->选择框翻译文件名.SetChecked(0);
+  Write("a.htm", "<meta charset=\"utf-8\"><p>Hello &copy; 2024</p>");
+  Write("b.htm", "<p>World</p>");
+  ClickStart();
+  ASSERT_EQ(Rows(), 2);
+  EXPECT_EQ(FailedRows(), 0) << Cell(0, 1) << " / " << Cell(1, 1);
+  EXPECT_EQ(ReadFileBytes(Path("翻译结果/a.htm")),
+            "<meta charset=\"utf-8\"><p>\u4E2D\u6587 Hello \u00A9 2024</p>");
+  // Without a tag the ANSI charset stays.
+  EXPECT_EQ(ReadFileBytes(Path("翻译结果/b.htm")), "<p>\xD6\xD0\xCE\xC4 World</p>");
+}
+
 TEST_F(JobRunTest, LinkedOutputOrBackupTreesFailTheRows) {
   Write("a.htm", "<p>one</p>");
   fs::create_directories(Path("elsewhere"));
