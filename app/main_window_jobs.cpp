@@ -111,6 +111,13 @@ void WaitForWorkerRoom(Window& w) {
     ProcessUiEventsOrWait(kRunWaitMs);
 }
 
+// The files a retry takes on: the rows failed when it began (under the
+// window's mutex). Its report counts only these.
+std::vector<int32_t>& RetriedFiles() {
+  static std::vector<int32_t> files;
+  return files;
+}
+
 void QueueFailedRows(Window& w) {
   EnsureWorkers(w);
   int32_t n = 0;
@@ -119,6 +126,10 @@ void QueueFailedRows(Window& w) {
     w.总字数 = 0;
     w.总预估费用 = 0;
     n = w.Corvane超列框.GetRowCount();
+    RetriedFiles().clear();
+    CWString status;
+    for (int32_t r = 0; r < n; ++r)
+      if (w.IsFailedStatus(status, r)) RetriedFiles().push_back(w.Corvane超列框.GetRowUserValue(r));
   }
   for (int32_t i = 0; i < n && !JobStopRequested(); ++i) {
     ProcessUiEvents();
@@ -153,17 +164,23 @@ void EndRun(Window& w) {
 }
 
 // The files of the run without a success status: failed rows, rows still
-// in work or of a missing file, and files that a stop left without a row.
+// in work or of a missing file, and files that a stop left without a row;
+// for a retry, those of the rows it took on that did not succeed.
 // Call with the window's mutex held.
-int32_t UnsuccessfulFileCount(const Window& w) {
+int32_t UnsuccessfulFileCount(const Window& w, bool retry) {
   const rg_CorvaneChaoLieKuang& list = w.Corvane超列框;
   const int32_t files = w.文件列表.GetCount();
-  int32_t done = 0;
+  std::vector<bool> done(static_cast<size_t>(std::max(files, 0)), false);
   for (int32_t r = 0; r < list.GetRowCount(); ++r) {
     const int32_t index = list.GetRowUserValue(r);
-    if (index >= 0 && index < files && list.GetRowImage(r) == 1) ++done;
+    if (index >= 0 && index < files && list.GetRowImage(r) == 1)
+      done[static_cast<size_t>(index)] = true;
   }
-  return files - done;
+  if (!retry) return static_cast<int32_t>(std::count(done.begin(), done.end(), false));
+  int32_t failed = 0;
+  for (const int32_t index : RetriedFiles())
+    if (index < 0 || index >= files || !done[static_cast<size_t>(index)]) ++failed;
+  return failed;
 }
 
 void ReportRun(Window& w, bool retry) {
@@ -173,7 +190,7 @@ void ReportRun(Window& w, bool retry) {
     CUiMutexLock hold(w.窗口互斥锁);
     where = w.基准文件夹;
     if (TranslationSettings.saveToNewLocation) where += CWString(u"/") + kOutputTreeName;
-    const int32_t failed = UnsuccessfulFileCount(w);
+    const int32_t failed = UnsuccessfulFileCount(w, retry);
     text = CWString(retry ? u"重新" : u"") + u"翻译完成！" + w.运行计时.ElapsedText(u"") +
            u"，总字数 " + CWString::FromInt(w.总字数) + u"，总预估费用 " +
            CWString::FromDouble(w.总预估费用) + u" 元";

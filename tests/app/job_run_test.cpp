@@ -1139,6 +1139,25 @@ TEST_F(JobReportTest, AStoppedRunCountsTheFilesItNeverStarted) {
       << report;
 }
 
+// A retry's report counts the rows it took on, not the files a stop left
+// without a row, which no retry reaches.
+TEST_F(JobReportTest, ARetryCountsOnlyTheRowsItTookOn) {
+  for (int i = 0; i < 20; ++i) Write(NumberedFile(i), "text " + std::to_string(i));
+  service_->SetLatencyMs(40);
+  window_->编辑框线程数.SetText(u"2");
+  WhenRequests(3, [&] { ClickStart(); });
+  ClickStart();
+  ASSERT_TRUE(Idle());
+  ASSERT_GT(20 - Rows(), 0);
+  service_->SetLatencyMs(0);
+  Retry();
+  ASSERT_EQ(FailedRows(), 0);
+  ASSERT_EQ(DoneRows(), Rows()) << "a row was neither failed nor done";
+  const std::string report = LastReport();
+  EXPECT_EQ(report.rfind("重新翻译完成！", 0), 0u) << report;
+  EXPECT_EQ(report.find("失败"), std::string::npos) << report;
+}
+
 TEST_F(JobReportTest, AMissingFileShowsItAndCountsAsNotDone) {
   Write("a.htm", "<p>one</p>");
   StartOnSelection({W(Path("a.htm")), W(Path("gone.htm"))});
