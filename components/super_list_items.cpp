@@ -78,6 +78,7 @@ int32_t rg_CorvaneChaoLieKuang::InsertRow(int32_t index, const CWString& text, i
       at = index;
       rows_.Insert(index, std::move(record));
     }
+    IndexAppendedRow(at);
     firstVisible = firstVisibleRow_;
   }
   if (autoRedraw) {
@@ -94,6 +95,7 @@ void rg_CorvaneChaoLieKuang::ClearRows() {
   {
     LockGuard guard(*this);
     rows_.Clear();
+    ClearRowIndex();
   }
   if (autoRedraw) RepaintRows();
 }
@@ -104,6 +106,7 @@ int32_t rg_CorvaneChaoLieKuang::RemoveFirstRow() {
     LockGuard guard(*this);
     if (rows_.IsEmpty()) return 0;
     rows_.RemoveAt(0);
+    InvalidateRowIndex();
     firstVisible = firstVisibleRow_;
   }
   if (autoRedraw) {
