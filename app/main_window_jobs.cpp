@@ -110,6 +110,7 @@ void QueueFailedRows(Window& w) {
     w.总字数 = 0;
     w.总预估费用 = 0;
     n = w.Corvane超列框.GetRowCount();
+    BeginRunSweep();
   }
   for (int32_t i = 0; i < n && !JobStopRequested(); ++i) {
     ProcessUiEvents();
@@ -167,6 +168,8 @@ void BeginBatchRun(Window& w, const rg_WenBenShuZuLei& files, const CWString& fo
   BeginNewRunGeneration();
   w.文件列表.Clear();
   w.输出文件列表.Clear();
+  CurrentRunPaths().Clear();
+  BeginRunSweep();
   w.总字数 = 0;
   w.总预估费用 = 0;
   w.Corvane超列框.ClearRows();
@@ -248,6 +251,7 @@ void rg_ZhuChuangKouLei::QueueFiles(const rg_WenBenShuZuLei& files, const CWStri
     CUiMutexLock hold(窗口互斥锁);
     b = 文件列表.GetCount();
     for (const CWString& p : files) {
+      CurrentRunPaths().AddSource(文件列表.GetCount(), p);
       文件列表.Add(p);
       输出文件列表.Add(CWString());
     }
