@@ -1,6 +1,10 @@
 #include "services/folder_walker.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -21,6 +25,30 @@ int32_t RecurseSetting() {
   return TranslationSettings.recurseSubfolders;
 }
 
+// Lists a folder's sub-folders (when recursing) and matching files on a
+// thread of its own while the caller processes its events: listing and
+// sorting a folder of a hundred thousand files must not hold the window up.
+void ListFolderProcessingEvents(const CWString& folder, int32_t recurse,
+                                rg_WenBenShuZuLei& subfolders, rg_WenBenShuZuLei& files) {
+  const CWString filter = CurrentFileFilter();
+  std::mutex mutex;
+  std::condition_variable listed;
+  bool done = false;
+  std::thread lister([&] {
+    if (recurse != 0) ListFolderEntries(folder, u"*", subfolders, true);
+    ListFolderEntries(folder, filter, files, false);
+    std::lock_guard<std::mutex> hold(mutex);
+    done = true;
+    listed.notify_all();
+  });
+  for (;;) {
+    DoEvents();
+    std::unique_lock<std::mutex> hold(mutex);
+    if (listed.wait_for(hold, std::chrono::milliseconds(1), [&] { return done; })) break;
+  }
+  lister.join();
+}
+
 bool IsSymbolicLink(const CWString& path) {
   struct stat st;
   return ::lstat(path.ToUtf8().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -39,10 +67,8 @@ int32_t rg_CorvaneBianLiZiMuLuLei::StopFlag() const {
 int32_t rg_CorvaneBianLiZiMuLuLei::WalkFolder(const CWString& folder, int32_t recurse,
                                               const CWString& excludedWords) {
   if (StopFlag() != 0) return 0;
-  rg_WenBenShuZuLei subfolders;
-  if (recurse != 0) ListFolderEntries(folder, u"*", subfolders, true);
-  rg_WenBenShuZuLei files;
-  ListFolderEntries(folder, CurrentFileFilter(), files, false);
+  rg_WenBenShuZuLei subfolders, files;
+  ListFolderProcessingEvents(folder, recurse, subfolders, files);
   folderEvent.Fire(this, files, StripTrailingBackslash(folder));
   DoEvents();
   for (const CWString& sub : subfolders) {
