@@ -26,6 +26,8 @@ constexpr const char16_t* kFolderPrompt =
     u"选择要翻译的文件夹\r\n（如果要直接选择文件，请关掉本窗口，在按下Ctrl键时再开始）";
 // How long a waiting loop sleeps when no event is pending.
 constexpr int kRunWaitMs = 2;
+// The files a batch run adds to its lists between two drains.
+constexpr int32_t kAppendSlice = 1000;
 
 // The latest drop.
 rg_WenBenShuZuLei& DroppedFiles() {
@@ -250,9 +252,16 @@ void rg_ZhuChuangKouLei::QueueFiles(const rg_WenBenShuZuLei& files, const CWStri
   {
     CUiMutexLock hold(窗口互斥锁);
     b = 文件列表.GetCount();
-    for (const CWString& p : files) {
-      CurrentRunPaths().AddSource(文件列表.GetCount(), p);
-      文件列表.Add(p);
+    CurrentRunPaths().Reserve(b + files.GetCount());
+  }
+  // Appended a slice at a time, with the events processed between: a
+  // folder of a hundred thousand files does not hold the window up.
+  for (int32_t from = 0; from < files.GetCount(); from += kAppendSlice) {
+    if (from > 0) ProcessUiEvents();
+    CUiMutexLock hold(窗口互斥锁);
+    for (int32_t i = from; i < std::min(from + kAppendSlice, files.GetCount()); ++i) {
+      CurrentRunPaths().AddSource(文件列表.GetCount(), files[i]);
+      文件列表.Add(files[i]);
       输出文件列表.Add(CWString());
     }
   }

@@ -28,6 +28,13 @@ void CRunPathIndex::Remove(const CWString& path, int32_t file) {
   if (files.empty()) filesByHash_.erase(bucket);
 }
 
+void CRunPathIndex::Reserve(int32_t files) {
+  // A source and an output each.
+  const size_t wanted = 2 * static_cast<size_t>(std::max(files, 0));
+  if (wanted <= filesByHash_.bucket_count() * filesByHash_.max_load_factor()) return;
+  filesByHash_.reserve(std::max(wanted, 2 * filesByHash_.size()));
+}
+
 void CRunPathIndex::AddSource(int32_t file, const CWString& source) {
   if (file != sources_) return;  // out of step: Follow indexes the lists again
   Add(source, file);

@@ -25,6 +25,9 @@ class CRunPathIndex {
   // Forgets the run's files. The outputs being written stay: a write that
   // began in an earlier run may still be going on.
   void Clear();
+  // Makes room for the paths of `files` files at once: the index grows by
+  // doubling, before an append rather than in the middle of one.
+  void Reserve(int32_t files);
   // File `file` (the next one) has the source `source`.
   void AddSource(int32_t file, const CWString& source);
   // The written output of `file` changes from `before` to `after`.
