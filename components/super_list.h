@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
@@ -529,12 +530,15 @@ class rg_CorvaneChaoLieKuang : public CObjectOf<rg_CorvaneChaoLieKuang, rg_ZuJia
 
   // Not streamed: the first row of each user value among the first
   // `indexedRows_` rows, how deep the UI thread holds the lock, whether a
-  // wake is on its way, and the repaint counts.
+  // wake is on its way and when the last began, and the repaint counts.
   mutable std::unordered_map<int32_t, int32_t> rowOfUserValue_;
   mutable int32_t indexedRows_ = 0;
   mutable bool rowIndexStale_ = false;
   int32_t uiLockDepth_ = 0;
   std::atomic<bool> wakePending_{false};
+  // When the last wake began, in ticks of the steady clock.
+  using Clock = std::chrono::steady_clock;
+  std::atomic<Clock::rep> lastWake_{0};
   int64_t fullRepaints_ = 0;
   int32_t fullRepaintsInWake_ = 0;
   int32_t mostFullRepaintsInWake_ = 0;

@@ -1,6 +1,7 @@
 // The super list box's metrics, layout, repaint queue, painting and
 // scrolling.
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <set>
 #include <tuple>
@@ -20,6 +21,8 @@ namespace {
 // (a scroll bar's report). The rest waits for the next wake, so workers
 // cannot keep the UI thread painting.
 constexpr int kWakeRounds = 2;
+// The least time between two wakes.
+constexpr std::chrono::milliseconds kWakeInterval(15);
 
 }  // namespace
 
@@ -146,12 +149,22 @@ void rg_CorvaneChaoLieKuang::Enqueue(const Request& r) {
 void rg_CorvaneChaoLieKuang::ScheduleWake() {
   if (wakePending_.exchange(true)) return;
   CObjectPointer self = self_.Pointer();
-  PostToUiThread([self] {
+  auto wake = [self] {
     auto* list = self.As<rg_CorvaneChaoLieKuang>();
     if (!list) return;
     list->wakePending_ = false;
+    list->lastWake_ = Clock::now().time_since_epoch().count();
     list->WorkOffQueue(kWakeRounds);
-  });
+  };
+  // One wake a frame at most: rows that workers add many times a frame are
+  // painted (or only laid out, below the view) once for all of them.
+  const Clock::duration since = Clock::now() - Clock::time_point(Clock::duration(lastWake_.load()));
+  if (since >= kWakeInterval) {
+    PostToUiThread(std::move(wake));
+  } else {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(kWakeInterval - since);
+    PostToUiThreadAfter(static_cast<int>(wait.count()), std::move(wake));
+  }
 }
 
 bool rg_CorvaneChaoLieKuang::RowRequestWanted(const Request& r) const {
