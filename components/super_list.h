@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
+#include <vector>
 
 #include "base/arrays.h"
 #include "base/byte_buffer.h"
@@ -436,6 +437,7 @@ class rg_CorvaneChaoLieKuang : public CObjectOf<rg_CorvaneChaoLieKuang, rg_ZuJia
   void ClearRowIndex();
   void InvalidateRowIndex() { rowIndexStale_ = true; }
   void RebuildRowIndexIfStale() const;
+  void NoteRowOfUserValue(int32_t value, int32_t row) const;
 
   // Input stages.
   void OnVerticalScroll(int32_t position);
@@ -531,6 +533,7 @@ class rg_CorvaneChaoLieKuang : public CObjectOf<rg_CorvaneChaoLieKuang, rg_ZuJia
   // Not streamed: the first row of each user value among the first
   // `indexedRows_` rows, how deep the UI thread holds the lock, whether a
   // wake is on its way and when the last began, and the repaint counts.
+  mutable std::vector<int32_t> rowOfSmallValue_;
   mutable std::unordered_map<int32_t, int32_t> rowOfUserValue_;
   mutable int32_t indexedRows_ = 0;
   mutable bool rowIndexStale_ = false;

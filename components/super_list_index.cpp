@@ -1,12 +1,42 @@
 // The super list box's index of its rows by user value.
+#include <algorithm>
+
 #include "components/list_row_record.h"
 #include "components/super_list.h"
+
+namespace {
+
+// Values from 0 to a bound that grows with the rows are looked up in a
+// table, which grows by doubling at the cost of a copy of plain numbers;
+// the rest (negative or far apart) in a map.
+constexpr int32_t kTableSlack = 1024;
+
+}  // namespace
 
 int32_t rg_CorvaneChaoLieKuang::FindRowByUserValue(int32_t value) const {
   LockGuard guard(*this);
   RebuildRowIndexIfStale();
+  int32_t row = -1;
+  if (value >= 0 && static_cast<size_t>(value) < rowOfSmallValue_.size())
+    row = rowOfSmallValue_[static_cast<size_t>(value)];
   const auto found = rowOfUserValue_.find(value);
-  return found == rowOfUserValue_.end() ? -1 : found->second;
+  if (found != rowOfUserValue_.end() && (row < 0 || found->second < row)) row = found->second;
+  return row;
+}
+
+void rg_CorvaneChaoLieKuang::NoteRowOfUserValue(int32_t value, int32_t row) const {
+  // An earlier row of the same value stays the one found.
+  if (value >= 0 && value < 2 * indexedRows_ + kTableSlack) {
+    const size_t at = static_cast<size_t>(value);
+    if (at >= rowOfSmallValue_.size()) {
+      if (at >= rowOfSmallValue_.capacity())
+        rowOfSmallValue_.reserve(std::max(at + 1, 2 * rowOfSmallValue_.capacity()));
+      rowOfSmallValue_.resize(at + 1, -1);
+    }
+    if (rowOfSmallValue_[at] < 0) rowOfSmallValue_[at] = row;
+  } else {
+    rowOfUserValue_.emplace(value, row);
+  }
 }
 
 void rg_CorvaneChaoLieKuang::RebuildRowIndexIfStale() const {
@@ -14,10 +44,10 @@ void rg_CorvaneChaoLieKuang::RebuildRowIndexIfStale() const {
   // clone).
   if (!rowIndexStale_ && indexedRows_ == rows_.GetCount()) return;
   rowOfUserValue_.clear();
-  rowOfUserValue_.reserve(static_cast<size_t>(rows_.GetCount()));
-  for (int32_t row = 0; row < rows_.GetCount(); ++row)
-    rowOfUserValue_.emplace(ReadRowInt(rows_[row], kRowUserValue), row);
-  indexedRows_ = rows_.GetCount();
+  rowOfSmallValue_.clear();
+  indexedRows_ = 0;
+  for (int32_t row = 0; row < rows_.GetCount(); ++row, ++indexedRows_)
+    NoteRowOfUserValue(ReadRowInt(rows_[row], kRowUserValue), row);
   rowIndexStale_ = false;
 }
 
@@ -26,13 +56,13 @@ void rg_CorvaneChaoLieKuang::IndexAppendedRow(int32_t row) {
     rowIndexStale_ = true;
     return;
   }
-  // An earlier row of the same value stays the one found.
-  rowOfUserValue_.emplace(ReadRowInt(rows_[row], kRowUserValue), row);
+  NoteRowOfUserValue(ReadRowInt(rows_[row], kRowUserValue), row);
   ++indexedRows_;
 }
 
 void rg_CorvaneChaoLieKuang::ClearRowIndex() {
   rowOfUserValue_.clear();
+  rowOfSmallValue_.clear();
   indexedRows_ = 0;
   rowIndexStale_ = false;
 }

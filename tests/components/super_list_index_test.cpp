@@ -20,7 +20,9 @@ int32_t ScanForUserValue(const rg_CorvaneChaoLieKuang& list, int32_t value) {
 }
 
 void ExpectIndexAgrees(const rg_CorvaneChaoLieKuang& list, const std::string& after) {
-  for (int32_t value = -2; value < 12; ++value)
+  std::vector<int32_t> values = {-5, 1 << 30};
+  for (int32_t value = -2; value < 12; ++value) values.push_back(value);
+  for (const int32_t value : values)
     EXPECT_EQ(list.FindRowByUserValue(value), ScanForUserValue(list, value))
         << "value " << value << " after " << after;
 }
@@ -38,14 +40,14 @@ TEST(SuperListIndexTest, FindsTheFirstRowOfAValueThroughEveryChangeOfTheRows) {
   // that the count does not tell.
   rg_CorvaneChaoLieKuang other, streamed;
   other.AddColumn(u"标题", 100, -1);
-  Fill(other, {3, 3, 8, 10, 10, 2, 2, 4, 6});
+  Fill(other, {3, 3, 8, 10, 10, 2, 2, 4, 6, -5, 1 << 30, 6});
   streamed.AddColumn(u"标题", 100, -1);
-  Fill(streamed, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+  Fill(streamed, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
 
   const std::vector<std::pair<std::string, std::function<void()>>> steps = {
       {"appends with repeated values",
        [&] {
-         Fill(list, {5, 7, 5, 9, 0, 7});
+         Fill(list, {5, 7, -5, 1 << 30, 5, 9, 0, 7, -5});
        }},
       {"an insert at the top", [&] { list.InsertRow(0, u"x", 0, 9); }},
       {"an insert in the middle", [&] { list.InsertRow(3, u"y", 0, 11); }},
