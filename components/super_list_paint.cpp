@@ -21,6 +21,8 @@ namespace {
 // (a scroll bar's report). The rest waits for the next wake, so workers
 // cannot keep the UI thread painting.
 constexpr int kWakeRounds = 2;
+// The partial row repaints one round carries out; more make one full one.
+constexpr size_t kMostPartialRepaints = 3;
 // The least time between two wakes.
 constexpr std::chrono::milliseconds kWakeInterval(15);
 
@@ -266,6 +268,7 @@ bool rg_CorvaneChaoLieKuang::WorkOffQueue(int rounds) {
         first = firstVisibleRow_;
         last = firstVisibleRow_ + visibleRowCount_ - 1;
       }
+      const size_t partsFrom = plan.size();
       for (const Request& r : batch) {
         if (r.kind != kRowsRequest) continue;
         if (r.row >= 0 && (r.row < first || r.row > last)) continue;
@@ -274,7 +277,14 @@ bool rg_CorvaneChaoLieKuang::WorkOffQueue(int rounds) {
         if (r.row >= 0 && r.column < 0) wholeRows.insert(r.row);
         plan.push_back({r.kind, r.row, r.column, 0, r.selectionOnly, r.singleRowOnly});
       }
-      if (structure) plan.push_back({kLayoutRequest, -1, -1, 1, 0, 0});
+      // Each partial repaint shows on its own: many of them (the cells of a
+      // frame's rows in view) cost more than one full repaint.
+      if (plan.size() - partsFrom > kMostPartialRepaints) {
+        plan.resize(partsFrom);
+        plan.push_back({kRowsRequest, -1, -1, structure ? 1 : 0, 0, 0});
+      } else if (structure) {
+        plan.push_back({kLayoutRequest, -1, -1, 1, 0, 0});
+      }
     }
     for (const Request& r : plan) {
       if (!CarryOut(r)) return false;
