@@ -104,6 +104,18 @@ void WaitForWorkerRoom(Window& w) {
     ProcessUiEventsOrWait(kRunWaitMs);
 }
 
+// Makes room in the run's lists and path index for `files` files before
+// they are appended, growing them by doubling: a growth in the middle of
+// an append would hold the window up at once.
+void ReserveRunLists(Window& w, int32_t files) {
+  for (rg_WenBenShuZuLei* list : {&w.文件列表, &w.输出文件列表}) {
+    const size_t capacity = list->Items().capacity();
+    if (static_cast<size_t>(files) > capacity)
+      list->Items().reserve(std::max(static_cast<size_t>(files), 2 * capacity));
+  }
+  CurrentRunPaths().Reserve(files);
+}
+
 void QueueFailedRows(Window& w) {
   EnsureWorkers(w);
   int32_t n = 0;
@@ -252,7 +264,7 @@ void rg_ZhuChuangKouLei::QueueFiles(const rg_WenBenShuZuLei& files, const CWStri
   {
     CUiMutexLock hold(窗口互斥锁);
     b = 文件列表.GetCount();
-    CurrentRunPaths().Reserve(b + files.GetCount());
+    ReserveRunLists(*this, b + files.GetCount());
   }
   // Appended a slice at a time, with the events processed between: a
   // folder of a hundred thousand files does not hold the window up.
