@@ -232,6 +232,7 @@ void FakeKeyedService::ClearExchanges() {
 }
 
 void FakeKeyedService::SetKeepExchanges(bool keep) {
+  server_.SetKeepRequests(keep);
   std::lock_guard<std::mutex> g(mutex_);
   keepExchanges_ = keep;
 }
