@@ -3,12 +3,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include <sys/stat.h>
 
 #include "base/app_values.h"
+#include "base/background_release.h"
 #include "platform/os/ui_hooks.h"
 #include "text/file_helpers.h"
 #include "text/text_helpers.h"
@@ -28,25 +30,34 @@ int32_t RecurseSetting() {
 // Lists a folder's sub-folders (when recursing) and matching files on a
 // thread of its own while the caller processes its events: listing and
 // sorting a folder of a hundred thousand files must not hold the window up.
+// The thread is not waited for beyond its listing (its end takes a while
+// too); it holds the listing's state with the caller.
 void ListFolderProcessingEvents(const CWString& folder, int32_t recurse,
                                 rg_WenBenShuZuLei& subfolders, rg_WenBenShuZuLei& files) {
-  const CWString filter = CurrentFileFilter();
-  std::mutex mutex;
-  std::condition_variable listed;
-  bool done = false;
-  std::thread lister([&] {
-    if (recurse != 0) ListFolderEntries(folder, u"*", subfolders, true);
-    ListFolderEntries(folder, filter, files, false);
-    std::lock_guard<std::mutex> hold(mutex);
-    done = true;
-    listed.notify_all();
-  });
+  struct Listing {
+    std::mutex mutex;
+    std::condition_variable listed;
+    bool done = false;
+    rg_WenBenShuZuLei subfolders, files;
+  };
+  auto listing = std::make_shared<Listing>();
+  std::thread([listing, folder, recurse, filter = CurrentFileFilter()] {
+    if (recurse != 0) ListFolderEntries(folder, u"*", listing->subfolders, true);
+    ListFolderEntries(folder, filter, listing->files, false);
+    std::lock_guard<std::mutex> hold(listing->mutex);
+    listing->done = true;
+    listing->listed.notify_all();
+  }).detach();
   for (;;) {
     DoEvents();
-    std::unique_lock<std::mutex> hold(mutex);
-    if (listed.wait_for(hold, std::chrono::milliseconds(1), [&] { return done; })) break;
+    std::unique_lock<std::mutex> hold(listing->mutex);
+    if (listing->listed.wait_for(hold, std::chrono::milliseconds(1),
+                                 [&] { return listing->done; })) {
+      subfolders = std::move(listing->subfolders);
+      files = std::move(listing->files);
+      return;
+    }
   }
-  lister.join();
 }
 
 bool IsSymbolicLink(const CWString& path) {
@@ -70,6 +81,8 @@ int32_t rg_CorvaneBianLiZiMuLuLei::WalkFolder(const CWString& folder, int32_t re
   rg_WenBenShuZuLei subfolders, files;
   ListFolderProcessingEvents(folder, recurse, subfolders, files);
   folderEvent.Fire(this, files, StripTrailingBackslash(folder));
+  // A hundred thousand paths take milliseconds to free.
+  ClearFreeingInBackground(files.Items());
   DoEvents();
   for (const CWString& sub : subfolders) {
     if (!excludedWords.IsEmpty() && ContainsKeyword(FileNamePart(sub), excludedWords, 0)) continue;
