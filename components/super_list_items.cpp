@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/background_release.h"
 #include "components/list_row_record.h"
 #include "components/super_list.h"
 #include "platform/ui/application.h"
@@ -94,7 +95,7 @@ int32_t rg_CorvaneChaoLieKuang::InsertRow(int32_t index, const CWString& text, i
 void rg_CorvaneChaoLieKuang::ClearRows() {
   {
     LockGuard guard(*this);
-    rows_.Clear();
+    ClearFreeingInBackground(rows_.Items());
     ClearRowIndex();
   }
   if (autoRedraw) RepaintRows();
