@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/background_release.h"
+
 namespace {
 
 size_t HashOf(const CWString& path) { return std::hash<CWString>()(path); }
@@ -10,7 +12,7 @@ size_t HashOf(const CWString& path) { return std::hash<CWString>()(path); }
 }  // namespace
 
 void CRunPathIndex::Clear() {
-  filesByHash_.clear();
+  ClearFreeingInBackground(filesByHash_);
   sources_ = 0;
 }
 
