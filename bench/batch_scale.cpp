@@ -33,11 +33,11 @@
 
 #include "app/main_window.h"
 #include "base/app_values.h"
+#include "bench/batch_window.h"
 #include "bench/gui_start.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_thread.h"
-#include "tests/app/baidu_window.h"
 #include "tests/common/fake_engine_services.h"
 #include "tests/common/test_env.h"
 
@@ -82,15 +82,6 @@ struct Setup {
 
 Setup g_setup;
 
-std::string WriteArticles(int files) {
-  const std::string folder = MakeTempDir("bench-batch-scale");
-  for (int i = 0; i < files; ++i)
-    WriteFileBytes(
-        folder + "/article" + std::to_string(i) + ".htm",
-        "<html><body><p>A short article, number " + std::to_string(i) + ".</p></body></html>");
-  return folder;
-}
-
 Setup& Shared() {
   Setup& setup = g_setup;
   if (setup.window) return setup;
@@ -98,21 +89,13 @@ Setup& Shared() {
   setup.service->HandleAtMost(kWorkers);
   setup.service->SetKeepExchanges(false);
   if (!setup.service->Start()) std::abort();
-  setup.window = std::make_unique<rg_ZhuChuangKouLei>();
+  setup.window = MakeBatchWindow();
   rg_ZhuChuangKouLei& w = *setup.window;
-  if (!w.CreateForm(0, 0, rg_ZhuChuangKouLei::kDesignWidth, rg_ZhuChuangKouLei::kDesignHeight))
-    std::abort();
-  w.Show();
-  ProcessUiEvents();
-  ChooseBaiduService(w, u"app", u"secret");
-  w.选择框始终滚动到末尾.SetChecked(0);
   w.编辑框线程数.SetText(CWString::FromInt(kWorkers));
-  w.Corvane按钮批量翻译.checked = 1;
-  w.OnButtonClick(&w.Corvane按钮批量翻译);
   // A first, unmeasured run: each measured run then starts where a run has
   // ended (rows in the list, its scroll bar shown, the caches filled).
   w.StartOrStop(0, rg_WenBenShuZuLei(), rg_WenBenShuZuLei(),
-                CWString::FromUtf8(WriteArticles(kWarmUpFiles)));
+                CWString::FromUtf8(WriteArticles("bench-batch-scale", kWarmUpFiles)));
   return setup;
 }
 
@@ -120,7 +103,7 @@ void BM_BatchRun(benchmark::State& state) {
   Setup& s = Shared();
   rg_ZhuChuangKouLei& w = *s.window;
   const int files = static_cast<int>(state.range(0));
-  const std::string folder = WriteArticles(files);
+  const std::string folder = WriteArticles("bench-batch-scale", files);
   for (auto _ : state) {
     s.service->ClearExchanges();
     ResetPeakMemory();
