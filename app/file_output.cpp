@@ -151,9 +151,10 @@ bool EncodeArticle(const FileOutputRequest& r, std::string& bytes, CWString& err
 }
 
 // An output replaces a link in its place instead of writing where it leads.
-bool WriteInto(const CWString& path, const std::string& bytes, CWString& error) {
+bool WriteInto(const CWString& path, const std::string& bytes, CStaleTemporarySweep* sweep,
+               CWString& error) {
   if (CreateDirectoryTree(DirectoryPart(path)) &&
-      WriteFileAtomically(path, bytes, -1, LinkWrite::kReplace))
+      WriteFileAtomically(path, bytes, -1, LinkWrite::kReplace, sweep))
     return true;
   error = Failure(u"无法写入输出文件 " + path);
   return false;
@@ -181,18 +182,37 @@ CWString FreeBackupPath(const FileOutputRequest& r) {
 
 }  // namespace
 
-FileOutputResult WriteFileOutput(const FileOutputRequest& r) {
-  FileOutputResult result;
-  std::string bytes;
-  if (!EncodeArticle(r, bytes, result.error)) return result;
+FileOutputPlan PlanFileOutput(const FileOutputRequest& r) {
+  FileOutputPlan plan;
+  if (!EncodeArticle(r, plan.bytes, plan.error)) return plan;
 
   CWString wanted = MirroredPath(r.source, r.base, r.newLocation ? kOutputTreeName : u"", r.title);
-  const bool inPlace = wanted == r.source;
-  if ((r.newLocation && TreeHasLink(r, kOutputTreeName, result.error)) ||
-      ((inPlace || r.removeSource) && TreeHasLink(r, kBackupTreeName, result.error)))
-    return result;
-  if (inPlace) {
+  if (wanted == r.source) {
     // The output takes the source's place: keep a copy first.
+    plan.inPlace = true;
+    plan.outputPath = r.source;
+    return plan;
+  }
+
+  plan.outputPath = FreePath(wanted, [&](const CWString& p) {
+    if (p == r.source || IsFolder(p) || (r.claimed && r.claimed(p))) return true;
+    // Beside the sources no other file is replaced; in the output tree an
+    // earlier run's output is.
+    return !r.newLocation && PathExists(p);
+  });
+  return plan;
+}
+
+FileOutputResult CarryOutFileOutput(const FileOutputRequest& r, const FileOutputPlan& plan) {
+  FileOutputResult result;
+  if (plan.outputPath.IsEmpty()) {
+    result.error = plan.error;
+    return result;
+  }
+  if ((r.newLocation && TreeHasLink(r, kOutputTreeName, result.error)) ||
+      ((plan.inPlace || r.removeSource) && TreeHasLink(r, kBackupTreeName, result.error)))
+    return result;
+  if (plan.inPlace) {
     result.backupPath = FreeBackupPath(r);
     if (!CreateDirectoryTree(DirectoryPart(result.backupPath)) ||
         !CopyFileNoReplace(r.source, result.backupPath)) {
@@ -200,19 +220,14 @@ FileOutputResult WriteFileOutput(const FileOutputRequest& r) {
       result.backupPath.Clear();
       return result;
     }
-    if (!WriteInto(r.source, bytes, result.error)) return result;
+    if (!WriteInto(r.source, plan.bytes, r.sweep, result.error)) return result;
     result.outputPath = r.source;
     result.ok = true;
     return result;
   }
 
-  result.outputPath = FreePath(wanted, [&](const CWString& p) {
-    if (p == r.source || IsFolder(p) || (r.claimed && r.claimed(p))) return true;
-    // Beside the sources no other file is replaced; in the output tree an
-    // earlier run's output is.
-    return !r.newLocation && PathExists(p);
-  });
-  if (!WriteInto(result.outputPath, bytes, result.error)) {
+  result.outputPath = plan.outputPath;
+  if (!WriteInto(result.outputPath, plan.bytes, r.sweep, result.error)) {
     result.outputPath.Clear();
     return result;
   }
@@ -227,4 +242,8 @@ FileOutputResult WriteFileOutput(const FileOutputRequest& r) {
   }
   result.ok = true;
   return result;
+}
+
+FileOutputResult WriteFileOutput(const FileOutputRequest& r) {
+  return CarryOutFileOutput(r, PlanFileOutput(r));
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "base/arrays.h"
 #include "base/wstring.h"
@@ -80,6 +81,9 @@ struct FileOutputRequest {
   // Paths that no output may replace (the run's sources and other outputs);
   // the file's own earlier output is not among them.
   std::function<bool(const CWString&)> claimed;
+  // The stale-temporary sweep of the run's folders; none lists the folder
+  // at the write.
+  CStaleTemporarySweep* sweep = nullptr;
 };
 
 struct FileOutputResult {
@@ -89,8 +93,25 @@ struct FileOutputResult {
   CWString error;       // a status text beginning with "翻译失败：" when not ok
 };
 
-// Encodes the article, backs up or moves the source as the request says and
-// writes the output. Nothing is written or moved when the article cannot be
-// encoded in the charset, and a source whose place the output takes is
-// copied into the backup tree before it is replaced.
+// What the output step decides before it touches the disk: the encoded
+// article and the output's path, a free name that `claimed` does not hold
+// (empty, with the error, when the article cannot be encoded).
+struct FileOutputPlan {
+  std::string bytes;
+  CWString outputPath;
+  bool inPlace = false;  // the output takes the source's place
+  CWString error;
+};
+
+// Encodes the article and chooses the output's path: the part a batch run
+// serialises with its other files' choices.
+FileOutputPlan PlanFileOutput(const FileOutputRequest& request);
+
+// Backs up or moves the source as the request says and writes the output
+// where the plan says. Nothing is written or moved when the article could
+// not be encoded, and a source whose place the output takes is copied into
+// the backup tree before it is replaced.
+FileOutputResult CarryOutFileOutput(const FileOutputRequest& request, const FileOutputPlan& plan);
+
+// Both steps at once.
 FileOutputResult WriteFileOutput(const FileOutputRequest& request);

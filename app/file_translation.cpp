@@ -1,8 +1,11 @@
 // The per-file translation of a batch run: the row, the read, the
-// translation outside the window's mutex, and the output.
+// translation and the output. The window's mutex is held only for the steps
+// on the row, the run's lists and the choice of the output's name; reading,
+// translating and writing run beside the other files' steps.
 
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "app/file_output.h"
@@ -54,10 +57,7 @@ struct SourceRead {
 int32_t FindRowOfFile(const rg_CorvaneChaoLieKuang& list, int32_t fileIndex, int32_t hint) {
   if (hint >= 0 && hint < list.GetRowCount() && list.GetRowUserValue(hint) == fileIndex)
     return hint;
-  const int32_t n = list.GetRowCount();
-  for (int32_t r = 0; r < n; ++r)
-    if (list.GetRowUserValue(r) == fileIndex) return r;
-  return -1;
+  return list.FindRowByUserValue(fileIndex);
 }
 
 // The run lists a finished file updates (under the window's mutex).
@@ -75,20 +75,26 @@ struct TranslatedFile {
   CWString elapsed;
 };
 
-// The outcome of a translated file: its output and backup, its row.
-void FinishFile(RunLists run, int32_t row, int32_t fileIndex, const SourceRead& source,
-                const FileJobSettings& settings, const TranslatedFile& done) {
-  auto fail = [&](const CWString& text) {
-    run.list.SetCellText(row, 1, text);
-    run.list.SetRowImage(row, 2);
-  };
-  if (IsTranslationFailure(done.text)) return fail(done.text);
+void FailRow(rg_CorvaneChaoLieKuang& list, int32_t row, const CWString& text) {
+  list.SetCellText(row, 1, text);
+  list.SetRowImage(row, 2);
+}
+
+// The status of a translation that must not be written; empty otherwise.
+CWString FailureOf(const TranslatedFile& done) {
+  if (IsTranslationFailure(done.text)) return done.text;
   // A partial translation must not pass for a whole one: a retry redoes it.
   if (done.failedBatches > 0)
-    return fail(CWString(kFailurePrefix) + u"有 " + CWString::FromInt(done.failedBatches) +
-                u" 批内容未能翻译");
-  if (IsFailedStatusText(done.text)) return fail(CWString(kFailurePrefix) + u"译文为空");
+    return CWString(kFailurePrefix) + u"有 " + CWString::FromInt(done.failedBatches) +
+           u" 批内容未能翻译";
+  if (IsFailedStatusText(done.text)) return CWString(kFailurePrefix) + u"译文为空";
+  return CWString();
+}
 
+// What the output step of a translated file is given, but the paths that
+// the run's other files hold.
+FileOutputRequest OutputRequestOf(const SourceRead& source, const FileJobSettings& settings,
+                                  const TranslatedFile& done) {
   FileOutputRequest request;
   request.source = source.path;
   request.base = source.base;
@@ -103,18 +109,18 @@ void FinishFile(RunLists run, int32_t row, int32_t fileIndex, const SourceRead& 
     request.title = source.name;
     request.article = done.text;
   }
-  request.claimed = [&run, fileIndex](const CWString& p) {
-    for (int32_t i = 0; i < run.files.GetCount(); ++i)
-      if (i != fileIndex && (run.files[i] == p || run.outputs[i] == p)) return true;
-    return false;
-  };
+  return request;
+}
 
-  const FileOutputResult result = WriteFileOutput(request);
+// The outcome of a written (or failed) output in its row and the lists.
+void RecordOutput(RunLists run, int32_t row, int32_t fileIndex, const FileOutputResult& result,
+                  const TranslatedFile& done) {
   if (!result.outputPath.IsEmpty()) {
+    CurrentRunPaths().ChangeOutput(fileIndex, run.outputs[fileIndex], result.outputPath);
     run.outputs[fileIndex] = result.outputPath;
     run.list.SetCellText(row, 2, FileNameWithoutExtension(result.outputPath));
   }
-  if (!result.ok) return fail(result.error);
+  if (!result.ok) return FailRow(run.list, row, result.error);
   run.list.SetCellText(row, 1, SuccessStatusText(done.elapsed, done.chars, done.fee));
   run.list.SetRowImage(row, 1);
 }
@@ -184,29 +190,42 @@ void rg_ZhuChuangKouLei::TranslateFileSteps(int32_t& fileIndex, int32_t& row, in
     source.path = 文件列表[fileIndex];
     source.base = BaseFolderFor(source.path, 基准文件夹, CurrentRunFolders());
     if (settings.scrollToEnd) Corvane超列框.EnsureVisible(row);
-    if (!PathExists(source.path) || IsFolder(source.path)) {
+    source.name = Corvane超列框.GetCellText(row, 0);
+  }
+
+  // The source is looked at and read without the mutex: the other files'
+  // steps go on meanwhile.
+  const bool present = PathExists(source.path) && !IsFolder(source.path);
+  FileReadStatus status = FileReadStatus::kOk;
+  if (present) {
+    stopwatch.Construct();
+    source.charset = settings.inputEncoding;
+    source.text = ReadTextFile(source.path, source.charset, source.utf8Bom, &status);
+  }
+  const CWString readFailure =
+      status == FileReadStatus::kOk ? CWString() : ReadFailureText(status, FileSize(source.path));
+  {
+    rg_HuChiZiDongSuoLei hold(窗口互斥锁);
+    // A new run has replaced the lists, or a sort has moved the row.
+    if (generation != RunGeneration()) return;
+    row = FindRowOfFile(Corvane超列框, fileIndex, row);
+    if (row < 0) return;
+    if (!present) {
       Corvane超列框.SetCellText(row, 1, u"文件不存在！");
       return;
     }
-    stopwatch.Construct();
-    source.name = Corvane超列框.GetCellText(row, 0);
     Corvane超列框.SetCellText(row, 1, u"准备翻译..");
-
-    source.charset = settings.inputEncoding;
-    FileReadStatus status = FileReadStatus::kOk;
-    source.text = ReadTextFile(source.path, source.charset, source.utf8Bom, &status);
     if (status != FileReadStatus::kOk) {
-      Corvane超列框.SetCellText(row, 1, ReadFailureText(status, FileSize(source.path)));
-      Corvane超列框.SetRowImage(row, 2);
+      FailRow(Corvane超列框, row, readFailure);
       return;
     }
-    if (settings.inputEncoding.IsEmpty())
-      source.charset = DeclaredCharsetOfAsciiPage(source.text, source.charset);
-    if (!settings.outputEncoding.IsEmpty()) source.charset = settings.outputEncoding;
-    if (settings.translateFileName) source.text = source.name + u"\r\n" + source.text;
   }
+  if (settings.inputEncoding.IsEmpty())
+    source.charset = DeclaredCharsetOfAsciiPage(source.text, source.charset);
+  if (!settings.outputEncoding.IsEmpty()) source.charset = settings.outputEncoding;
+  if (settings.translateFileName) source.text = source.name + u"\r\n" + source.text;
 
-  // The only work that runs in parallel.
+  // The translation, like the read and the write, runs without the mutex.
   TranslatedFile done;
   done.text = std::move(source.text);
   FileJobContext& job = CurrentFileJob();
@@ -216,12 +235,41 @@ void rg_ZhuChuangKouLei::TranslateFileSteps(int32_t& fileIndex, int32_t& row, in
   job = before;
   done.elapsed = stopwatch.ElapsedText(u"");
 
+  const CWString failure = FailureOf(done);
+  FileOutputRequest request;
+  if (failure.IsEmpty()) request = OutputRequestOf(source, settings, done);
+  FileOutputPlan plan;
+  std::shared_ptr<CStaleTemporarySweep> sweep;
+  {
+    rg_HuChiZiDongSuoLei hold(窗口互斥锁);
+    // A new run has replaced the lists: nothing here belongs to it.
+    if (generation != RunGeneration()) return;
+    row = FindRowOfFile(Corvane超列框, fileIndex, row);
+    if (row < 0 || fileIndex >= 输出文件列表.GetCount()) return;
+    总字数 += done.chars;
+    总预估费用 += done.fee;
+    if (!failure.IsEmpty()) return FailRow(Corvane超列框, row, failure);
+    // The name is chosen among those the run's other files hold, and held
+    // for this file until it is written.
+    request.claimed = [this, fileIndex](const CWString& p) {
+      return CurrentRunPaths().HeldByOther(p, fileIndex, 文件列表, 输出文件列表);
+    };
+    plan = PlanFileOutput(request);
+    request.claimed = nullptr;
+    if (plan.outputPath.IsEmpty()) return FailRow(Corvane超列框, row, plan.error);
+    CurrentRunPaths().BeginWrite(fileIndex, plan.outputPath);
+    sweep = CurrentRunSweep();
+  }
+
+  // Written without the mutex. Another write of the same path waits for
+  // this one to be written and shown, so the last to finish wins.
+  COutputPathHold writing(OutputPathLocks(), plan.outputPath);
+  request.sweep = sweep.get();
+  const FileOutputResult result = CarryOutFileOutput(request, plan);
   rg_HuChiZiDongSuoLei hold(窗口互斥锁);
-  // A new run has replaced the lists: nothing here belongs to it.
+  CurrentRunPaths().EndWrite(fileIndex, plan.outputPath);
   if (generation != RunGeneration()) return;
   row = FindRowOfFile(Corvane超列框, fileIndex, row);
   if (row < 0 || fileIndex >= 输出文件列表.GetCount()) return;
-  总字数 += done.chars;
-  总预估费用 += done.fee;
-  FinishFile({Corvane超列框, 文件列表, 输出文件列表}, row, fileIndex, source, settings, done);
+  RecordOutput({Corvane超列框, 文件列表, 输出文件列表}, row, fileIndex, result, done);
 }

@@ -40,6 +40,29 @@ rg_WenBenShuZuLei& CurrentRunFolders() {
   return folders;
 }
 
+CRunPathIndex& CurrentRunPaths() {
+  static CRunPathIndex paths;
+  return paths;
+}
+
+namespace {
+
+std::shared_ptr<CStaleTemporarySweep>& RunSweep() {
+  static std::shared_ptr<CStaleTemporarySweep> sweep = std::make_shared<CStaleTemporarySweep>();
+  return sweep;
+}
+
+}  // namespace
+
+std::shared_ptr<CStaleTemporarySweep> CurrentRunSweep() { return RunSweep(); }
+
+void BeginRunSweep() { RunSweep() = std::make_shared<CStaleTemporarySweep>(); }
+
+COutputPathLocks& OutputPathLocks() {
+  static COutputPathLocks locks;
+  return locks;
+}
+
 FileJobContext& CurrentFileJob() { return t_fileJob; }
 
 CUiMutexLock::CUiMutexLock(const rg_HuChiSuoLei& mutex) : mutex_(mutex) {

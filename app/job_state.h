@@ -3,10 +3,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+#include "app/run_index.h"
 #include "base/arrays.h"
 #include "base/sync.h"
 #include "base/wstring.h"
+#include "text/text_file.h"
 
 // What the job control, the per-file translation and the row actions share
 // beyond the window's own members. One window runs jobs per process.
@@ -26,6 +29,23 @@ void BeginNewRunGeneration();
 // the base folder of the files found in it. Guarded by the window's mutex.
 rg_WenBenShuZuLei& PendingRunFolders();
 rg_WenBenShuZuLei& CurrentRunFolders();
+
+// The index of the paths that the current run's files hold, beside
+// 文件列表 and 输出文件列表. Guarded by the window's mutex.
+CRunPathIndex& CurrentRunPaths();
+// The stale-temporary sweep of the folders the current run writes into:
+// each is listed once in a run. Guarded by the window's mutex; a writer
+// keeps its own reference while it writes.
+std::shared_ptr<CStaleTemporarySweep> CurrentRunSweep();
+void BeginRunSweep();
+// Keeps two writes of the same output path apart, whichever run they
+// belong to.
+COutputPathLocks& OutputPathLocks();
+
+// Whether a start is under way, from its checks until its run has ended
+// (UI thread only): its set-up drains the UI while the caption may still be
+// idle, and what would act on an idle window must take it for a run.
+bool RunIsStarting();
 
 // The file a translating thread is working on, for its progress events.
 struct FileJobContext {

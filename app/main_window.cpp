@@ -7,6 +7,7 @@
 
 #include "app/about_text.h"
 #include "app/deployment.h"
+#include "app/job_state.h"
 #include "app/shutdown.h"
 #include "platform/ui/clipboard.h"
 #include "translation/engine_tables.h"
@@ -616,7 +617,8 @@ int32_t rg_ZhuChuangKouLei::SwapLanguages(CBaseObject* sender) {
 // --- closing and threads ---
 
 bool rg_ZhuChuangKouLei::IsBusy() const {
-  return Corvane按钮开始翻译.GetCaption() != g_IdleStartCaption || threads_.Running() > 0;
+  return Corvane按钮开始翻译.GetCaption() != g_IdleStartCaption || RunIsStarting() ||
+         threads_.Running() > 0;
 }
 
 int32_t rg_ZhuChuangKouLei::OnCloseQuery() {

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 #include "app/file_output.h"
 #include "app/job_state.h"
 #include "app/main_window.h"
 #include "base/app_values.h"
+#include "base/background_release.h"
 #include "platform/os/file_operations.h"
 #include "platform/os/ui_hooks.h"
 #include "platform/ui/file_dialog.h"
@@ -26,6 +28,10 @@ constexpr const char16_t* kFolderPrompt =
     u"选择要翻译的文件夹\r\n（如果要直接选择文件，请关掉本窗口，在按下Ctrl键时再开始）";
 // How long a waiting loop sleeps when no event is pending.
 constexpr int kRunWaitMs = 2;
+// The least time between two paints of a counting caption.
+constexpr std::chrono::milliseconds kCaptionFrame(15);
+// The files a batch run adds to its lists between two drains.
+constexpr int32_t kAppendSlice = 500;
 
 // The latest drop.
 rg_WenBenShuZuLei& DroppedFiles() {
@@ -70,6 +76,32 @@ bool IsRunActive(const Window& w) {
 void SetStartCaption(Window& w, const CWString& caption) {
   w.Corvane按钮开始翻译.SetCaption(caption);
   w.Corvane按钮开始翻译.Repaint();
+}
+
+// A count that changes with every file is set at once but painted at most
+// once a frame, a frame later at the latest: a repaint of the button for
+// each file cost the UI thread more than the rest of the file's steps.
+void SetCountingCaption(Window& w, const CWString& caption) {
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point lastPaint;
+  static bool paintPosted = false;
+  w.Corvane按钮开始翻译.SetCaption(caption);
+  const Clock::duration since = Clock::now() - lastPaint;
+  if (since >= kCaptionFrame) {
+    lastPaint = Clock::now();
+    w.Corvane按钮开始翻译.Repaint();
+    return;
+  }
+  if (paintPosted) return;
+  paintPosted = true;
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(kCaptionFrame - since);
+  PostToUiThreadAfter(static_cast<int>(wait.count()), [self = w.SelfPointer()] {
+    paintPosted = false;
+    if (auto* window = self.As<Window>()) {
+      lastPaint = Clock::now();
+      window->Corvane按钮开始翻译.Repaint();
+    }
+  });
 }
 
 void SetStopFlags(Window& w, int32_t value) {
@@ -118,6 +150,18 @@ std::vector<int32_t>& RetriedFiles() {
   return files;
 }
 
+// Makes room in the run's lists and path index for `files` files before
+// they are appended, growing them by doubling: a growth in the middle of
+// an append would hold the window up at once.
+void ReserveRunLists(Window& w, int32_t files) {
+  for (rg_WenBenShuZuLei* list : {&w.文件列表, &w.输出文件列表}) {
+    const size_t capacity = list->Items().capacity();
+    if (static_cast<size_t>(files) > capacity)
+      list->Items().reserve(std::max(static_cast<size_t>(files), 2 * capacity));
+  }
+  CurrentRunPaths().Reserve(files);
+}
+
 void QueueFailedRows(Window& w) {
   EnsureWorkers(w);
   int32_t n = 0;
@@ -130,6 +174,7 @@ void QueueFailedRows(Window& w) {
     CWString status;
     for (int32_t r = 0; r < n; ++r)
       if (w.IsFailedStatus(status, r)) RetriedFiles().push_back(w.Corvane超列框.GetRowUserValue(r));
+    BeginRunSweep();
   }
   for (int32_t i = 0; i < n && !JobStopRequested(); ++i) {
     ProcessUiEvents();
@@ -140,8 +185,8 @@ void QueueFailedRows(Window& w) {
       failed = i < w.Corvane超列框.GetRowCount() && w.IsFailedStatus(status, i);
     }
     if (failed) w.线程池.AddTask(i, 1, 0, u"", u"", u"");
-    SetStartCaption(w,
-                    u"停止翻译(" + CWString::FromInt(i + 1) + u"/" + CWString::FromInt(n) + u")");
+    SetCountingCaption(
+        w, u"停止翻译(" + CWString::FromInt(i + 1) + u"/" + CWString::FromInt(n) + u")");
     WaitForWorkerRoom(w);
   }
 }
@@ -207,8 +252,10 @@ void BeginBatchRun(Window& w, const rg_WenBenShuZuLei& files, const CWString& fo
   EnsureWorkers(w);
   CUiMutexLock hold(w.窗口互斥锁);
   BeginNewRunGeneration();
-  w.文件列表.Clear();
-  w.输出文件列表.Clear();
+  ClearFreeingInBackground(w.文件列表.Items());
+  ClearFreeingInBackground(w.输出文件列表.Items());
+  CurrentRunPaths().Clear();
+  BeginRunSweep();
   w.总字数 = 0;
   w.总预估费用 = 0;
   w.Corvane超列框.ClearRows();
@@ -225,6 +272,8 @@ void RunPendingScheduledTask(Window& w) {
 }
 
 }  // namespace
+
+bool RunIsStarting() { return g_runStarting; }
 
 void rg_ZhuChuangKouLei::StartOrStop(int32_t retry, const rg_WenBenShuZuLei& files,
                                      const rg_WenBenShuZuLei& folders, const CWString& folder) {
@@ -293,8 +342,16 @@ void rg_ZhuChuangKouLei::QueueFiles(const rg_WenBenShuZuLei& files, const CWStri
   {
     CUiMutexLock hold(窗口互斥锁);
     b = 文件列表.GetCount();
-    for (const CWString& p : files) {
-      文件列表.Add(p);
+  }
+  // Appended a slice at a time, with the events processed between: a
+  // folder of a hundred thousand files does not hold the window up.
+  for (int32_t from = 0; from < files.GetCount(); from += kAppendSlice) {
+    ProcessUiEvents();
+    CUiMutexLock hold(窗口互斥锁);
+    if (from == 0) ReserveRunLists(*this, b + files.GetCount());
+    for (int32_t i = from; i < std::min(from + kAppendSlice, files.GetCount()); ++i) {
+      CurrentRunPaths().AddSource(文件列表.GetCount(), files[i]);
+      文件列表.Add(files[i]);
       输出文件列表.Add(CWString());
     }
   }
@@ -302,7 +359,7 @@ void rg_ZhuChuangKouLei::QueueFiles(const rg_WenBenShuZuLei& files, const CWStri
     ProcessUiEvents();
     if (JobStopRequested()) break;
     线程池.AddTask(b + i, 0, 0, u"", u"", u"");
-    SetStartCaption(*this, u"停止翻译(" + CWString::FromInt(b + i + 1) + u")");
+    SetCountingCaption(*this, u"停止翻译(" + CWString::FromInt(b + i + 1) + u")");
     WaitForWorkerRoom(*this);
   }
 }

@@ -67,10 +67,7 @@ int32_t rg_ZhuChuangKouLei::OnTranslateProgress(int32_t percent, const CWString&
   rg_HuChiZiDongSuoLei hold(窗口互斥锁);
   if (job.fileIndex >= 0) {
     if (job.generation != RunGeneration()) return 0;
-    row = -1;
-    const int32_t n = Corvane超列框.GetRowCount();
-    for (int32_t r = 0; r < n && row < 0; ++r)
-      if (Corvane超列框.GetRowUserValue(r) == job.fileIndex) row = r;
+    row = Corvane超列框.FindRowByUserValue(job.fileIndex);
   }
   if (row >= 0) Corvane超列框.SetCellText(row, 1, progress);
   DoEvents();
@@ -103,7 +100,7 @@ uint32_t rg_ZhuChuangKouLei::RetranslateRowThread(int32_t row) {
 }
 
 int32_t rg_ZhuChuangKouLei::SortListByColumn(int32_t column) {
-  if (Corvane按钮开始翻译.GetCaption() != g_IdleStartCaption) {
+  if (Corvane按钮开始翻译.GetCaption() != g_IdleStartCaption || RunIsStarting()) {
     ShowMessageBoxFor(this, u"查询时不能排序！", u"信息:", kMbOk);
     return 0;
   }

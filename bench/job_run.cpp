@@ -19,11 +19,11 @@
 
 #include "app/main_window.h"
 #include "base/app_values.h"
+#include "bench/batch_window.h"
 #include "bench/gui_start.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_thread.h"
-#include "tests/app/baidu_window.h"
 #include "tests/common/fake_engine_services.h"
 #include "tests/common/test_env.h"
 
@@ -64,21 +64,8 @@ Setup& Prepared() {
   setup.service->HandleAtMost(kServedAtOnce);
   setup.service->SetLatencyMs(kLatencyMs);
   if (!setup.service->Start()) std::abort();
-  setup.folder = MakeTempDir("bench-job-run");
-  for (int i = 0; i < kArticles; ++i)
-    WriteFileBytes(
-        setup.folder + "/article" + std::to_string(i) + ".htm",
-        "<html><body><p>A short article, number " + std::to_string(i) + ".</p></body></html>");
-  setup.window = std::make_unique<rg_ZhuChuangKouLei>();
-  rg_ZhuChuangKouLei& w = *setup.window;
-  if (!w.CreateForm(0, 0, rg_ZhuChuangKouLei::kDesignWidth, rg_ZhuChuangKouLei::kDesignHeight))
-    std::abort();
-  w.Show();
-  ProcessUiEvents();
-  ChooseBaiduService(w, u"app", u"secret");
-  w.选择框始终滚动到末尾.SetChecked(0);
-  w.Corvane按钮批量翻译.checked = 1;
-  w.OnButtonClick(&w.Corvane按钮批量翻译);
+  setup.folder = WriteArticles("bench-job-run", kArticles);
+  setup.window = MakeBatchWindow();
   return setup;
 }
 

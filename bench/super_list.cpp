@@ -1,11 +1,15 @@
 // The super list box under a batch run's load, offscreen: eight workers
 // adding rows to a shown list while the UI thread works off their repaints,
+// the UI thread's time for rows added below the view at a batch run's pace,
 // a full repaint at 100 and at 100 000 rows, and sorting 10 000 against
 // 100 000 rows.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -18,11 +22,18 @@
 #include "components/super_list.h"
 #include "platform/os/ui_hooks.h"
 #include "platform/ui/application.h"
+#include "platform/ui/ui_thread.h"
 #include "platform/ui/win_form.h"
 
 namespace {
 
 constexpr int kWorkers = 8;
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 void AddColumns(rg_CorvaneChaoLieKuang& list) {
   list.AddColumn(u"标题", 250, -1);
@@ -79,13 +90,41 @@ BatchStats InsertAsABatch(rg_CorvaneChaoLieKuang& list, int rows) {
     std::this_thread::yield();
   }
   for (std::thread& t : workers) t.join();
-  DoEvents();
+  // The list paints once a frame at most: its last wake may still be due.
+  while (list.QueuedRequestCount() > 0) ProcessUiEventsOrWait(1);
   BatchStats s;
   s.lagAfterLastInsert =
       std::max(0, list.GetRowCount() - (list.FirstVisibleRow() + list.VisibleRowCount()));
-  while (list.QueuedRequestCount() > 0) DoEvents();
   s.mostFullRepaintsInWake = list.MostFullRepaintsInOneWake();
   return s;
+}
+
+// The UI thread's processor time per row while eight workers insert rows
+// below the visible ones at a batch run's pace (each row after a short
+// piece of work of its own), the UI thread waiting for events between.
+double UiMicrosecondsPerRowBelowTheView(rg_CorvaneChaoLieKuang& list, int rows) {
+  std::atomic<int> next{0}, finished{0};
+  std::mutex windowMutex;
+  std::vector<std::thread> workers;
+  const double cpu0 = ThreadCpuSeconds();
+  for (int w = 0; w < kWorkers; ++w) {
+    workers.emplace_back([&] {
+      for (int i = next++; i < rows; i = next++) {
+        std::this_thread::sleep_for(std::chrono::microseconds(400));
+        std::lock_guard<std::mutex> g(windowMutex);
+        const int32_t row = list.InsertRow(-1, u"第一章 一篇文章的标题.html", 0, i);
+        list.SetCellText(row, 1, u"准备翻译..");
+        list.SetCellText(row, 1, u"100");
+        list.SetCellText(row, 2, u"Chapter one, the title of an article.html");
+        list.SetRowImage(row, 1);
+      }
+      ++finished;
+    });
+  }
+  while (finished.load() < kWorkers) ProcessUiEventsOrWait(5);
+  for (std::thread& t : workers) t.join();
+  while (list.QueuedRequestCount() > 0) ProcessUiEventsOrWait(5);
+  return (ThreadCpuSeconds() - cpu0) * 1e6 / rows;
 }
 
 void FillForSort(rg_CorvaneChaoLieKuang& list, int rows, uint32_t seed) {
@@ -148,10 +187,15 @@ int main(int argc, char** argv) {
       std::printf(
           "batch insert: per row at 100 000 / at 10 000 = %.2f (limit 1.5; %.0f ms / %.1f ms); "
           "most full repaints in one wake %d (limit 5); rows behind after the last insert %d "
-          "(limit 10)\n",
+          "once worked off (limit 10)\n",
           insert.ratio / 10, insert.largeMs, insert.smallMs,
           std::max(smallStats.mostFullRepaintsInWake, largeStats.mostFullRepaintsInWake),
           largeStats.lagAfterLastInsert);
+
+      // Rows below the view cost the UI thread a few microseconds each.
+      list.ClearRows();
+      const double uiPerRow = UiMicrosecondsPerRowBelowTheView(list, 20000);
+      std::printf("insert below the view: %.1f us of the UI thread a row (limit 5)\n", uiPerRow);
 
       // A full repaint shows the same slots whatever the row count.
       rg_CorvaneChaoLieKuang& l = list;

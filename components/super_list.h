@@ -1,8 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
+#include <vector>
 
 #include "base/arrays.h"
 #include "base/byte_buffer.h"
@@ -143,6 +146,8 @@ class rg_CorvaneChaoLieKuang : public CObjectOf<rg_CorvaneChaoLieKuang, rg_ZuJia
   rg_CorvaneChaoLieKuang(const rg_CorvaneChaoLieKuang&) = delete;
   rg_CorvaneChaoLieKuang& operator=(const rg_CorvaneChaoLieKuang& other);
   ~rg_CorvaneChaoLieKuang() override;
+  void PrepareOverwrite() override;
+  void ReadFromStream(CDataStream* stream) override;
 
   int32_t GetDesignWidth() const override { return 500; }
   int32_t GetDesignHeight() const override { return 350; }
@@ -166,6 +171,9 @@ class rg_CorvaneChaoLieKuang : public CObjectOf<rg_CorvaneChaoLieKuang, rg_ZuJia
   int32_t SetRowImage(int32_t row, int32_t image);
   int32_t GetRowImage(int32_t row) const;
   int32_t GetRowUserValue(int32_t row) const;
+  // The first row whose user value is `value`, -1 when there is none. An
+  // index kept beside the rows answers without reading them.
+  int32_t FindRowByUserValue(int32_t value) const;
   // 255 toggles by `checkMode`.
   int32_t SetRowCheckState(int32_t row, uint8_t state, int32_t withoutRepaint);
   uint8_t GetRowCheckState(int32_t row) const;
@@ -423,6 +431,13 @@ class rg_CorvaneChaoLieKuang : public CObjectOf<rg_CorvaneChaoLieKuang, rg_ZuJia
   bool RowInRange(int32_t row) const { return row >= 0 && row < rows_.GetCount(); }
   bool ColumnInRange(int32_t column) const { return column >= 0 && column < columns_.GetCount(); }
   void RepaintCell0(int32_t row);
+  // The rows by user value (under the lock): an appended row is added, any
+  // other change of the rows makes the index rebuild at its next use.
+  void IndexAppendedRow(int32_t row);
+  void ClearRowIndex();
+  void InvalidateRowIndex() { rowIndexStale_ = true; }
+  void RebuildRowIndexIfStale() const;
+  void NoteRowOfUserValue(int32_t value, int32_t row) const;
 
   // Input stages.
   void OnVerticalScroll(int32_t position);
@@ -519,10 +534,18 @@ class rg_CorvaneChaoLieKuang : public CObjectOf<rg_CorvaneChaoLieKuang, rg_ZuJia
   int32_t editColumn_ = 0;
   CWString textBeforeEdit_;
 
-  // Not streamed: how deep the UI thread holds the lock, whether a wake is
-  // on its way, and the repaint counts.
+  // Not streamed: the first row of each user value among the first
+  // `indexedRows_` rows, how deep the UI thread holds the lock, whether a
+  // wake is on its way and when the last began, and the repaint counts.
+  mutable std::vector<int32_t> rowOfSmallValue_;
+  mutable std::unordered_map<int32_t, int32_t> rowOfUserValue_;
+  mutable int32_t indexedRows_ = 0;
+  mutable bool rowIndexStale_ = false;
   int32_t uiLockDepth_ = 0;
   std::atomic<bool> wakePending_{false};
+  // When the last wake began, in ticks of the steady clock.
+  using Clock = std::chrono::steady_clock;
+  std::atomic<Clock::rep> lastWake_{0};
   int64_t fullRepaints_ = 0;
   int32_t fullRepaintsInWake_ = 0;
   int32_t mostFullRepaintsInWake_ = 0;

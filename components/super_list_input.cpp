@@ -561,6 +561,7 @@ int32_t rg_CorvaneChaoLieKuang::SortRows(int32_t kind, int32_t column) {
     sortBuffer_.Reserve(rows_.GetCount());
     for (int32_t i : order) sortBuffer_.Add(std::move(rows_[i]));
     rows_.Items().swap(sortBuffer_.Items());
+    InvalidateRowIndex();
     if (hasDotDot) rows_.Insert(0, std::move(dotDot));
     autoRedraw = 1;
     sortBuffer_.Clear();

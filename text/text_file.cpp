@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -107,6 +108,16 @@ pid_t WriterOfTemporary(std::string_view entry, std::string_view prefix) {
   return static_cast<pid_t>(fields[0]);
 }
 
+// Whether the entry of the folder `dirFd` is the user's own temporary,
+// written by `writer`, whose process is gone.
+bool IsStaleTemporary(int dirFd, const char* entry, pid_t writer) {
+  if (writer == 0 || writer == getpid()) return false;
+  if (kill(writer, 0) == 0 || errno != ESRCH) return false;  // it runs, or may
+  struct stat st;
+  return fstatat(dirFd, entry, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+         st.st_uid == geteuid();
+}
+
 // Removes what writes of `name` killed mid-way left in `dir`: the user's own
 // temporaries of that name whose process is gone.
 void RemoveStaleTemporaries(const std::string& dir, const std::string& name) {
@@ -114,19 +125,55 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& name) {
   if (!folder) return;
   const std::string prefix = TemporaryPrefix(name);
   while (const dirent* entry = readdir(folder)) {
-    const pid_t writer = WriterOfTemporary(entry->d_name, prefix);
-    if (writer == 0 || writer == getpid()) continue;
-    if (kill(writer, 0) == 0 || errno != ESRCH) continue;  // it runs, or may
-    struct stat st;
-    if (fstatat(dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
+    if (IsStaleTemporary(dirfd(folder), entry->d_name, WriterOfTemporary(entry->d_name, prefix)))
       unlinkat(dirfd(folder), entry->d_name, 0);
-    }
   }
   closedir(folder);
 }
 
+// The writer of a temporary of any target, whose name goes to `name`; 0
+// for any other entry. The name ends at the last ".tmp-".
+pid_t WriterOfAnyTemporary(std::string_view entry, std::string_view& name) {
+  const size_t tmp = entry.rfind(".tmp-");
+  if (entry.size() < 2 || entry[0] != '.' || tmp == std::string_view::npos || tmp < 2) return 0;
+  name = entry.substr(1, tmp - 1);
+  return WriterOfTemporary(entry, entry.substr(0, tmp + 5));
+}
+
 }  // namespace
+
+void CStaleTemporarySweep::Sweep(const std::string& dir, const std::string& name) {
+  std::vector<std::string> stale;
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    auto [folder, first] = folders_.try_emplace(dir);
+    if (first) {
+      if (DIR* listing = opendir(dir.c_str())) {
+        while (const dirent* entry = readdir(listing)) {
+          std::string_view target;
+          const pid_t writer = WriterOfAnyTemporary(entry->d_name, target);
+          if (IsStaleTemporary(dirfd(listing), entry->d_name, writer))
+            folder->second[std::string(target)].emplace_back(entry->d_name);
+        }
+        closedir(listing);
+      }
+    }
+    // The temporaries hold the cut copy of a long name.
+    const std::string prefix = TemporaryPrefix(name);
+    const auto found = folder->second.find(prefix.substr(1, prefix.size() - 6));
+    if (found == folder->second.end()) return;
+    stale.swap(found->second);
+    folder->second.erase(found);
+  }
+  for (const std::string& entry : stale) {
+    std::string_view target;
+    const std::string path = dir + "/" + entry;
+    if (IsStaleTemporary(AT_FDCWD, path.c_str(), WriterOfAnyTemporary(entry, target)))
+      unlink(path.c_str());
+  }
+}
+
+namespace {}  // namespace
 
 CByteBuffer ReadFileContents(const CWString& path, FileReadStatus* status) {
   auto report = [status](FileReadStatus s) {
@@ -180,7 +227,8 @@ CByteBuffer ReadFileContents(const CWString& path, FileReadStatus* status) {
   return CByteBuffer(std::string_view(data));
 }
 
-bool WriteFileAtomically(const CWString& path, std::string_view bytes, int mode, LinkWrite links) {
+bool WriteFileAtomically(const CWString& path, std::string_view bytes, int mode, LinkWrite links,
+                         CStaleTemporarySweep* sweep) {
   if (path.IsEmpty()) return false;
   const bool through = links == LinkWrite::kThrough;
   std::string target = through ? ResolveTarget(NativePath(path)) : NativePath(path);
@@ -197,7 +245,11 @@ bool WriteFileAtomically(const CWString& path, std::string_view bytes, int mode,
   // A link that is replaced has no permissions of its own to pass on.
   if (hadOld && S_ISLNK(old.st_mode)) hadOld = false;
   mode_t createMode = mode >= 0 ? static_cast<mode_t>(mode) : 0666;
-  RemoveStaleTemporaries(dir, name);
+  if (sweep) {
+    sweep->Sweep(dir, name);
+  } else {
+    RemoveStaleTemporaries(dir, name);
+  }
 
   std::string tmp;
   int raw = -1;

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "base/byte_buffer.h"
 #include "base/wstring.h"
@@ -33,6 +37,22 @@ enum class LinkWrite {
   kReplace,  // replaces the link itself; what it led to stays untouched
 };
 
+// The removal of stale temporaries (see WriteFileAtomically) for many writes
+// into the same folders: each folder is listed once, at its first write, and
+// the stale temporaries found of a file are removed at its first write.
+// Safe on any thread.
+class CStaleTemporarySweep {
+ public:
+  // `dir` and `name` are the native folder and file name of a target.
+  void Sweep(const std::string& dir, const std::string& name);
+
+ private:
+  std::mutex mutex_;
+  // Folder -> target name -> its stale temporaries' entries.
+  std::unordered_map<std::string, std::unordered_map<std::string, std::vector<std::string>>>
+      folders_;
+};
+
 // Writes bytes to a file through a temporary name in the same folder, flushed
 // and renamed into place; the folder is created first. The new file takes the
 // old file's permissions, or `mode` (by default 0666 less the umask) when there
@@ -40,9 +60,11 @@ enum class LinkWrite {
 // The temporary's name holds the writer's process id (and a copy of the
 // target's name, cut to keep it within the file systems' 255 bytes); a write
 // first removes the temporaries of the same target that it finds left by
-// processes that no longer run (killed mid-way).
+// processes that no longer run (killed mid-way). With a sweep the folder is
+// not listed at each write (see CStaleTemporarySweep).
 bool WriteFileAtomically(const CWString& path, std::string_view bytes, int mode = -1,
-                         LinkWrite links = LinkWrite::kThrough);
+                         LinkWrite links = LinkWrite::kThrough,
+                         CStaleTemporarySweep* sweep = nullptr);
 
 // The bytes of a file (or of `bytes` itself when the path is empty) decoded
 // into UTF-16LE code units, less their BOM. An empty charset asks for

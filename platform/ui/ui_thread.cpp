@@ -101,6 +101,17 @@ void PostToUiThread(std::function<void()> fn) {
   Enqueue(call);
 }
 
+void PostToUiThreadAfter(int ms, std::function<void()> fn) {
+  if (ms <= 0) return PostToUiThread(std::move(fn));
+  // The timer is started on the UI thread, whose event loop runs it.
+  PostToUiThread([ms, fn = std::move(fn)]() mutable {
+    if (!g_dispatcher || g_quitting.load()) return;
+    QTimer::singleShot(ms, Qt::PreciseTimer, g_dispatcher, [fn = std::move(fn)] {
+      if (!g_quitting.load()) fn();
+    });
+  });
+}
+
 int RunPendingUiCalls() {
   if (!IsUiThread()) return 0;
   int ran = 0;

@@ -17,6 +17,8 @@ bool RunOnUiThreadBlocking(const std::function<void()>& fn);
 
 // Queues `fn` for the UI thread without waiting; dropped once quitting.
 void PostToUiThread(std::function<void()> fn);
+// The same, run once at least `ms` milliseconds have passed.
+void PostToUiThreadAfter(int ms, std::function<void()> fn);
 
 // Runs the queued calls now (UI thread only); returns how many ran.
 int RunPendingUiCalls();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -1572,6 +1573,159 @@ TEST_F(BatchStartButtonTest, AMoveAndAPressInOneBatchShowTheRunsStopCaption) {
   start.SetCaption(seen.caption);
   EXPECT_TRUE(Face(start) == seen.face) << "the button did not show " << seen.caption.ToUtf8();
   start.SetCaption(g_IdleStartCaption);
+}
+
+}  // namespace
+
+namespace {
+
+// A run of a few thousand files whose translated titles collide, with header
+// clicks during the runs, a sort between the run and the retry of its failed
+// rows, and a row re-translation that a sort overtakes: every file keeps its
+// own row, status and output, and the names of each title are "T", "T (2)",
+// "T (3)"... in whatever order the workers finish.
+class ManyFilesRunTest : public JobRunTest {
+ protected:
+  static constexpr int kFiles = 2000;
+  static constexpr int kInSub = 400;
+  static constexpr int kTitles = 40;
+  static constexpr int kWorkers = 8;
+
+  static std::string Rel(int i) {
+    return (i < kInSub ? "sub/" : "") + NumberedFile(i);  // f<i>.txt
+  }
+  static std::string Title(int i) {
+    std::string title = "T";  // appended: see NumberedFile
+    title += std::to_string(i % kTitles);
+    return title;
+  }
+  // The files whose text the service cannot translate in the first run.
+  static bool FailsFirst(int i) { return i % 97 == 0; }
+
+  // The file number of a row: its name is "f<i>".
+  int FileOfRow(int row) const { return std::stoi(Cell(row, 0).substr(1)); }
+  std::string OutputOf(int row) const {
+    const Window& w = *window_;
+    const int32_t index = w.Corvane超列框.GetRowUserValue(row);
+    return w.输出文件列表[index].ToUtf8();
+  }
+  // Each file has exactly one row, which belongs to it.
+  std::vector<int> RowsOfFiles() const {
+    const Window& w = *window_;
+    std::vector<int> rowOf(kFiles, -1);
+    for (int r = 0; r < Rows(); ++r) {
+      const int i = FileOfRow(r);
+      EXPECT_EQ(rowOf[i], -1) << "two rows for " << i;
+      rowOf[i] = r;
+      const int32_t index = w.Corvane超列框.GetRowUserValue(r);
+      EXPECT_EQ(w.文件列表[index].ToUtf8(), Path(Rel(i))) << r;
+    }
+    return rowOf;
+  }
+  // The outcome of every file's row and output; `done` says which files
+  // were translated.
+  void ExpectOutcomes(const std::function<bool(int)>& done) {
+    const std::vector<int> rowOf = RowsOfFiles();
+    std::map<std::string, std::set<std::string>> names;  // folder + title -> stems
+    std::map<std::string, int> counts;
+    for (int i = 0; i < kFiles; ++i) {
+      const int r = rowOf[i];
+      ASSERT_GE(r, 0) << i;
+      if (!done(i)) {
+        EXPECT_EQ(Image(r), 2) << i;
+        EXPECT_EQ(Cell(r, 1).rfind("翻译失败：", 0), 0u) << Cell(r, 1);
+        EXPECT_EQ(Cell(r, 2), "") << i;
+        EXPECT_EQ(OutputOf(r), "") << i;
+        continue;
+      }
+      EXPECT_EQ(Image(r), 1) << i << " " << Cell(r, 1);
+      EXPECT_EQ(Cell(r, 1).rfind("100% 翻译结果：用时 ", 0), 0u) << Cell(r, 1);
+      const std::string folder = Path(i < kInSub ? "翻译结果/sub/" : "翻译结果/");
+      EXPECT_EQ(OutputOf(r), folder + Cell(r, 2) + ".txt") << i;
+      EXPECT_EQ(ReadFileBytes(OutputOf(r)), "done text " + std::to_string(i)) << i;
+      names[folder + Title(i)].insert(Cell(r, 2));
+      ++counts[folder + Title(i)];
+    }
+    for (const auto& [group, stems] : names) {
+      const std::string title = group.substr(group.rfind('/') + 1);
+      std::set<std::string> expected{title};
+      for (int n = 2; n <= counts[group]; ++n)
+        expected.insert(title + " (" + std::to_string(n) + ")");
+      EXPECT_EQ(stems, expected) << group;
+    }
+  }
+  int RefusedSorts() const {
+    int n = 0;
+    for (const auto& r : boxes_.Requests()) n += r.text.ToUtf8() == "查询时不能排序！" ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(ManyFilesRunTest, CollidingTitlesSortsAndRetriesKeepEveryRowAndName) {
+  for (int i = 0; i < kFiles; ++i) Write(Rel(i), "text " + std::to_string(i));
+  // An earlier run's output: replaced in the output tree.
+  Write("翻译结果/T0.txt", "an earlier output");
+  Window& w = *window_;
+  w.编辑框线程数.SetText(CWString::FromInt(kWorkers));
+  w.选择框遍历子目录.SetChecked(1);
+  std::atomic<bool> failFirst{true};
+  std::atomic<int> retitled{-1};
+  service_->SetTranslator([&](const std::string& line, const std::string&, const std::string&) {
+    if (line.rfind("text ", 0) == 0) {
+      const int i = std::stoi(line.substr(5));
+      return failFirst && FailsFirst(i) ? std::string() : "done " + line;
+    }
+    const int i = std::stoi(line.substr(1));  // the name line "f<i>"
+    return i == retitled ? std::string("R") : Title(i);
+  });
+
+  WhenRequests(kFiles / 2, [&] { w.SortListByColumn(0); });
+  ClickStart();
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(Rows(), kFiles);
+  ExpectOutcomes([](int i) { return !FailsFirst(i); });
+  EXPECT_EQ(RefusedSorts(), 1);
+  // Sorted by title, then the failed rows are translated again.
+  w.SortListByColumn(0);
+  std::vector<std::string> sorted;
+  for (int r = 0; r < Rows(); ++r) sorted.push_back(Cell(r, 0));
+  EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()) ||
+              std::is_sorted(sorted.rbegin(), sorted.rend()));
+  failFirst = false;
+  WhenRequests(service_->RequestCount() + 5, [&] { w.SortListByColumn(0); });
+  Retry();
+  ASSERT_TRUE(Idle());
+  ExpectOutcomes([](int) { return true; });
+  EXPECT_EQ(RefusedSorts(), 2);
+  for (int r = 0; r < Rows(); ++r) EXPECT_EQ(Cell(r, 0), sorted[r]) << r;
+
+  // A row re-translation that a sort overtakes still lands in its row.
+  const int file = 5;
+  const int before = RowsOfFiles()[file];
+  const std::string oldOutput = OutputOf(before);
+  retitled = file;
+  service_->SetLatencyMs(200);
+  w.Corvane超列框.EnsureVisible(before);
+  SimulateCellClick(w, before);
+  const size_t sent = service_->RequestCount();
+  w.OnListRowRightClick();
+  for (int i = 0; i < 5000 && service_->RequestCount() == sent; ++i) ProcessUiEventsOrWait(2);
+  w.SortListByColumn(0);
+  WaitForThreads();
+  const int after = RowsOfFiles()[file];
+  EXPECT_EQ(Cell(after, 0), "f5");
+  EXPECT_EQ(Cell(after, 2), "R");
+  EXPECT_EQ(Image(after), 1);
+  EXPECT_EQ(Cell(after, 1).rfind("100% 翻译结果：", 0), 0u) << Cell(after, 1);
+  EXPECT_EQ(OutputOf(after), Path("翻译结果/sub/R.txt"));
+  EXPECT_EQ(ReadFileBytes(Path("翻译结果/sub/R.txt")), "done text 5");
+  // Its earlier output stays; no other row changed.
+  EXPECT_EQ(ReadFileBytes(oldOutput), "done text 5");
+  for (int r = 0; r < Rows(); ++r) {
+    if (r == after) continue;
+    EXPECT_NE(Cell(r, 2), "R") << r;
+    EXPECT_EQ(Cell(r, 1).rfind("100% 翻译结果：", 0), 0u) << r << " " << Cell(r, 1);
+  }
 }
 
 }  // namespace

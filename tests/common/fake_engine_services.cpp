@@ -222,12 +222,24 @@ std::vector<FakeKeyedExchange> FakeKeyedService::Exchanges() const {
 
 size_t FakeKeyedService::RequestCount() const {
   std::lock_guard<std::mutex> g(mutex_);
-  return exchanges_.size();
+  return requests_;
 }
 
 void FakeKeyedService::ClearExchanges() {
   std::lock_guard<std::mutex> g(mutex_);
   exchanges_.clear();
+  requests_ = 0;
+}
+
+void FakeKeyedService::SetKeepExchanges(bool keep) {
+  server_.SetKeepRequests(keep);
+  std::lock_guard<std::mutex> g(mutex_);
+  keepExchanges_ = keep;
+}
+
+void FakeKeyedService::Record(const FakeKeyedExchange& x) {
+  ++requests_;
+  if (keepExchanges_) exchanges_.push_back(x);
 }
 
 std::string FakeKeyedService::SignErrorNumber() const {
@@ -402,7 +414,7 @@ void FakeKeyedService::Handle(const httplib::Request& req, httplib::Response& re
     x.reply = "<html><body>404 Not Found</body></html>";
     res.status = 404;
     res.set_content(x.reply, "text/html");
-    exchanges_.push_back(x);
+    Record(x);
     return;
   }
   switch (x.answer) {
@@ -434,7 +446,7 @@ void FakeKeyedService::Handle(const httplib::Request& req, httplib::Response& re
     case FakeAnswer::kStall:
       break;
   }
-  exchanges_.push_back(x);
+  Record(x);
   const FakeAnswer answer = x.answer;
   const std::string reply = x.reply;
   lock.unlock();

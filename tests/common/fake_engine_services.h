@@ -109,8 +109,12 @@ class FakeKeyedService {
   void SetStallMs(int ms);
 
   std::vector<FakeKeyedExchange> Exchanges() const;
+  // The requests received since the start or the last ClearExchanges.
   size_t RequestCount() const;
   void ClearExchanges();
+  // Off: the requests are counted but not kept, so that a run of many
+  // thousands of requests does not fill the memory with them.
+  void SetKeepExchanges(bool keep);
 
   // The service's error numbers the fake uses.
   std::string SignErrorNumber() const;
@@ -119,6 +123,7 @@ class FakeKeyedService {
  private:
   void Handle(const httplib::Request& req, httplib::Response& res);
   FakeAnswer NextAnswer();
+  void Record(const FakeKeyedExchange& x);  // under mutex_
   void Check(FakeKeyedExchange& x);
   std::string TranslationReply(const FakeKeyedExchange& x) const;
   std::string ErrorReply(const std::string& number) const;
@@ -141,6 +146,8 @@ class FakeKeyedService {
   int latencyMs_ = 0;
   std::set<std::string> salts_;
   std::vector<FakeKeyedExchange> exchanges_;
+  size_t requests_ = 0;
+  bool keepExchanges_ = true;
 };
 
 // The UTF-8 text as a JSON document's string, written by RapidJSON (for

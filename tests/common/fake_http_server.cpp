@@ -31,6 +31,7 @@ FakeHttpServer::~FakeHttpServer() { Stop(); }
 
 FakeHttpServer::Handler FakeHttpServer::Recording(Handler handler) {
   return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+    if (!keepRequests_.load()) return handler(req, res);
     RecordedRequest r;
     r.method = req.method;
     r.path = req.path;
@@ -110,6 +111,8 @@ FakeHttpServer::RecordedRequest FakeHttpServer::LastRequest() const {
   std::lock_guard<std::mutex> g(mutex_);
   return requests_.empty() ? RecordedRequest() : requests_.back();
 }
+
+void FakeHttpServer::SetKeepRequests(bool keep) { keepRequests_ = keep; }
 
 void FakeHttpServer::ClearRequests() {
   std::lock_guard<std::mutex> g(mutex_);

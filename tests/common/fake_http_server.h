@@ -73,6 +73,8 @@ class FakeHttpServer {
   // The last request recorded (an empty record when there is none).
   RecordedRequest LastRequest() const;
   void ClearRequests();
+  // Off: requests are no longer recorded (for runs of many thousands).
+  void SetKeepRequests(bool keep);
 
   // For handlers that must stall: waits up to ms; true when it ended early
   // because the server is stopping.
@@ -91,4 +93,5 @@ class FakeHttpServer {
   std::condition_variable stopCv_;
   bool stopping_ = false;
   std::vector<RecordedRequest> requests_;
+  std::atomic<bool> keepRequests_{true};
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -97,6 +98,26 @@ TEST(UiThreadTest, PostedCallsRunFromTheEventLoopWhenNotDrivenByHand) {
   worker.join();
   PumpEvents();
   EXPECT_EQ(ran, 1);
+}
+
+TEST(UiThreadTest, ADelayedCallRunsOnTheUiThreadOnceItsTimeHasPassed) {
+  std::atomic<bool> ran{false};
+  bool onUiThread = false;
+  const auto posted = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration waited{};
+  std::thread worker([&] {
+    PostToUiThreadAfter(30, [&] {
+      waited = std::chrono::steady_clock::now() - posted;
+      onUiThread = IsUiThread();
+      ran = true;
+    });
+  });
+  worker.join();
+  PumpEvents();
+  for (int i = 0; i < 5000 && !ran; ++i) ProcessUiEventsOrWait(2);
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(onUiThread);
+  EXPECT_GE(waited, std::chrono::milliseconds(30));
 }
 
 TEST(UiThreadTest, TheLowerHalfsHooksAreFilled) {

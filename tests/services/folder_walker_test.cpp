@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "base/app_values.h"
 #include "base/data_stream.h"
+#include "platform/os/ui_hooks.h"
 #include "tests/common/test_env.h"
 
 namespace {
@@ -268,3 +270,23 @@ TEST(FolderWalkerTest, StandardOperationsCarryTheStopFlagOnly) {
   EXPECT_EQ(copy->StopFlag(), 0);
   EXPECT_FALSE(copy->IsEqual(walker));
 }
+
+namespace {
+
+TEST_F(FolderWalkerThreadsTest, EventsAreProcessedWhileAFolderIsListed) {
+  Make({"X/a.txt", "X/Y/b.txt"});
+  // What the walk had reported each time it processed the events.
+  std::vector<size_t> seenAtEvents;
+  UiHooks hooks;
+  hooks.doEvents = [&] { seenAtEvents.push_back(receiver_.events.size()); };
+  SetUiHooks(hooks);
+  walker_.WalkFolder(W("X"), 1, CWString());
+  ResetUiHooks();
+  EXPECT_EQ(Seen(), (Lines{"~/X: ~/X/a.txt", "~/X/Y: ~/X/Y/b.txt"}));
+  // Before each folder's files are reported, not only between folders.
+  ASSERT_FALSE(seenAtEvents.empty());
+  EXPECT_EQ(seenAtEvents.front(), 0u);
+  EXPECT_GE(std::count(seenAtEvents.begin(), seenAtEvents.end(), 1u), 2);
+}
+
+}  // namespace

@@ -324,7 +324,6 @@ TEST_F(TextFileTest, AWriteKilledMidWayLeavesNothingForTheNextWrite) {
 }
 
 TEST_F(TextFileTest, RemovesOnlyItsOwnTemporariesOfProcessesThatAreGone) {
-  const std::string path = dir_ + "/t.txt";
   const std::string gone = std::to_string(GoneProcess());
   const std::string alive = std::to_string(getppid());
   const std::string self = std::to_string(getpid());
@@ -339,20 +338,48 @@ TEST_F(TextFileTest, RemovesOnlyItsOwnTemporariesOfProcessesThatAreGone) {
   };
   const std::vector<std::string> stale = {".t.txt.tmp-" + gone + "-0-1",
                                           ".t.txt.tmp-" + gone + "-12-345678"};
-  for (const auto& name : kept) {
-    if (name.ends_with("-0-2")) {
-      fs::create_symlink(dir_ + "/t.txt", dir_ + "/" + name);
-    } else {
-      WriteFileBytes(dir_ + "/" + name, "kept");
+  // Alone, and through a sweep that lists the folder once for many writes.
+  for (const bool swept : {false, true}) {
+    const std::string dir = dir_ + (swept ? "/swept" : "/alone");
+    const std::string path = dir + "/t.txt";
+    fs::create_directories(dir);
+    for (const auto& name : kept) {
+      if (name.ends_with("-0-2")) {
+        fs::create_symlink(path, dir + "/" + name);
+      } else {
+        WriteFileBytes(dir + "/" + name, "kept");
+      }
     }
-  }
-  for (const auto& name : stale) WriteFileBytes(dir_ + "/" + name, "stale");
+    for (const auto& name : stale) WriteFileBytes(dir + "/" + name, "stale");
 
-  ASSERT_TRUE(WriteFileAtomically(P(path), "new"));
-  EXPECT_EQ(ReadFileBytes(path), "new");
-  for (const auto& name : kept)
-    EXPECT_TRUE(fs::exists(fs::symlink_status(dir_ + "/" + name))) << name;
-  for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir_ + "/" + name)) << name;
+    CStaleTemporarySweep sweep;
+    ASSERT_TRUE(
+        WriteFileAtomically(P(path), "new", -1, LinkWrite::kThrough, swept ? &sweep : nullptr));
+    EXPECT_EQ(ReadFileBytes(path), "new");
+    for (const auto& name : kept)
+      EXPECT_TRUE(fs::exists(fs::symlink_status(dir + "/" + name))) << swept << name;
+    for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir + "/" + name)) << swept << name;
+  }
+}
+
+TEST_F(TextFileTest, ASweepListsEachFolderOnceAndRemovesAtEachFilesFirstWrite) {
+  const std::string gone = std::to_string(GoneProcess());
+  const std::string early = ".u.txt.tmp-" + gone + "-0-1";
+  const std::string late = ".u.txt.tmp-" + gone + "-0-2";
+  WriteFileBytes(dir_ + "/" + early, "stale");
+  CStaleTemporarySweep sweep;
+  ASSERT_TRUE(WriteFileAtomically(P(dir_ + "/t.txt"), "t", -1, LinkWrite::kThrough, &sweep));
+  // Found when the folder was listed; removed when its file is written.
+  EXPECT_TRUE(fs::exists(dir_ + "/" + early));
+  WriteFileBytes(dir_ + "/" + late, "stale");
+  ASSERT_TRUE(WriteFileAtomically(P(dir_ + "/u.txt"), "u", -1, LinkWrite::kThrough, &sweep));
+  EXPECT_FALSE(fs::exists(dir_ + "/" + early));
+  // Left after the listing: the folder is not listed again for this sweep.
+  EXPECT_TRUE(fs::exists(dir_ + "/" + late));
+  CStaleTemporarySweep next;
+  ASSERT_TRUE(WriteFileAtomically(P(dir_ + "/u.txt"), "u", -1, LinkWrite::kThrough, &next));
+  EXPECT_FALSE(fs::exists(dir_ + "/" + late));
+  EXPECT_EQ(ReadFileBytes(dir_ + "/u.txt"), "u");
 }
 
 TEST_F(TextFileTest, NamesUpToTheLimitAreWrittenAndTheirStaleTemporariesSwept) {
@@ -364,11 +391,18 @@ TEST_F(TextFileTest, NamesUpToTheLimitAreWrittenAndTheirStaleTemporariesSwept) {
   // 217 bytes at a character's start (72 characters, 216 bytes) + ".tmp-".
   std::string stale = ".";
   stale.append(name, 0, 216).append(".tmp-").append(gone).append("-0-1");
-  WriteFileBytes(dir_ + "/" + stale, "stale");
-  ASSERT_TRUE(WriteFileAtomically(P(dir_ + "/" + name), "new"));
-  EXPECT_EQ(ReadFileBytes(dir_ + "/" + name), "new");
-  EXPECT_FALSE(fs::exists(dir_ + "/" + stale));
-  EXPECT_EQ(FilesIn(dir_), 1);
+  // Alone, and through a sweep of many writes.
+  for (const bool swept : {false, true}) {
+    const std::string dir = dir_ + (swept ? "/swept" : "/alone");
+    fs::create_directories(dir);
+    WriteFileBytes(dir + "/" + stale, "stale");
+    CStaleTemporarySweep sweep;
+    ASSERT_TRUE(WriteFileAtomically(P(dir + "/" + name), "new", -1, LinkWrite::kThrough,
+                                    swept ? &sweep : nullptr));
+    EXPECT_EQ(ReadFileBytes(dir + "/" + name), "new");
+    EXPECT_FALSE(fs::exists(dir + "/" + stale)) << swept;
+    EXPECT_EQ(FilesIn(dir), 1) << swept;
+  }
 }
 
 TEST_F(TextFileTest, ReportsWhatTheOutputCharsetCannotHold) {
