@@ -1104,6 +1104,17 @@ class JobReportTest : public JobRunsTest {
     for (int r = 0; r < Rows(); ++r) n += Image(r) == 1 ? 1 : 0;
     return n;
   }
+  // Twenty files on two workers, stopped once three requests came in: some
+  // files are left without a row.
+  void StopARunOfTwenty() {
+    for (int i = 0; i < 20; ++i) Write(NumberedFile(i), "text " + std::to_string(i));
+    service_->SetLatencyMs(40);
+    window_->编辑框线程数.SetText(u"2");
+    WhenRequests(3, [&] { ClickStart(); });
+    ClickStart();
+    ASSERT_TRUE(Idle());
+    ASSERT_GT(20 - Rows(), 0);
+  }
 };
 
 TEST_F(JobReportTest, TheReportCountsTheFilesThatFailed) {
@@ -1126,14 +1137,8 @@ TEST_F(JobReportTest, TheReportCountsTheFilesThatFailed) {
 }
 
 TEST_F(JobReportTest, AStoppedRunCountsTheFilesItNeverStarted) {
-  for (int i = 0; i < 20; ++i) Write(NumberedFile(i), "text " + std::to_string(i));
-  service_->SetLatencyMs(40);
-  window_->编辑框线程数.SetText(u"2");
-  WhenRequests(3, [&] { ClickStart(); });
-  ClickStart();
-  ASSERT_TRUE(Idle());
+  ASSERT_NO_FATAL_FAILURE(StopARunOfTwenty());
   const int unfinished = 20 - DoneRows();
-  ASSERT_GT(20 - Rows(), 0);
   const std::string report = LastReport();
   EXPECT_EQ(report.rfind("翻译完成！", 0), 0u) << report;
   EXPECT_NE(report.find(" 元，失败 " + std::to_string(unfinished) + " 篇\r\n"), std::string::npos)
@@ -1143,13 +1148,7 @@ TEST_F(JobReportTest, AStoppedRunCountsTheFilesItNeverStarted) {
 // A retry's report counts the rows it took on, not the files a stop left
 // without a row, which no retry reaches.
 TEST_F(JobReportTest, ARetryCountsOnlyTheRowsItTookOn) {
-  for (int i = 0; i < 20; ++i) Write(NumberedFile(i), "text " + std::to_string(i));
-  service_->SetLatencyMs(40);
-  window_->编辑框线程数.SetText(u"2");
-  WhenRequests(3, [&] { ClickStart(); });
-  ClickStart();
-  ASSERT_TRUE(Idle());
-  ASSERT_GT(20 - Rows(), 0);
+  ASSERT_NO_FATAL_FAILURE(StopARunOfTwenty());
   service_->SetLatencyMs(0);
   Retry();
   ASSERT_EQ(FailedRows(), 0);
