@@ -151,9 +151,7 @@ void rg_ZhuChuangKouLei::TranslateFile(int32_t fileIndex, int32_t row, int32_t g
     rg_HuChiZiDongSuoLei hold(窗口互斥锁);
     if (generation != RunGeneration() || fileIndex < 0) return;
     row = FindRowOfFile(Corvane超列框, fileIndex, row);
-    if (row < 0) return;
-    Corvane超列框.SetCellText(row, 1, CWString(kFailurePrefix) + what);
-    Corvane超列框.SetRowImage(row, 2);
+    if (row >= 0) FailRow(Corvane超列框, row, CWString(kFailurePrefix) + what);
   }
 }
 
